@@ -16,7 +16,7 @@ vuro_need_packages() {
         echo "note: not a Debian system; make sure these are installed: $*" >&2
         return 0
     fi
-    mapfile -t missing < <(vuro_missing_packages "$@")
+    mapfile -t missing < <(vuro_missing_packages "$@" | grep -v '^$')
     [ "${#missing[@]}" -eq 0 ] && return 0
     if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
         echo "installing missing packages: ${missing[*]}" >&2

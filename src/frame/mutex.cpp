@@ -19,6 +19,6 @@ int CVuroMutex::TryLock()
     return m_mutex.try_lock() ? 0 : 1;
 }
 
-constinit CVuroMutex FecCodecMutex;
+CVuroMutex FecCodecMutex;
 
 }  // namespace DALKVURO

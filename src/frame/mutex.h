@@ -24,7 +24,7 @@ private:
     std::mutex m_mutex;
 };
 
-// Constant-initialised, so it exists before any export can run.
+// Built during static initialisation, before any export can run.
 extern CVuroMutex FecCodecMutex;
 
 // Holds a CVuroMutex for one scope.
