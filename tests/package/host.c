@@ -3,7 +3,10 @@
 
 #include "vuro/log.h"
 
-static bool LogErrorsOnly(int32_t level) { return level >= VURO_LOG_LEVEL_ERROR; }
+static bool LogErrorsOnly(int32_t level)
+{
+    return level >= VURO_LOG_LEVEL_ERROR;
+}
 
 int main(void)
 {
