@@ -60,7 +60,7 @@ private:
         if (::DALKVURO::LogIsEnabled(vuroLogLevel_)) {               \
             [&]() VURO_LOG_COLD {                                    \
                 ::DALKVURO::LogLine vuroLogLine_(vuroLogLevel_);     \
-                vuroLogLine_.Stream() << body;                     \
+                vuroLogLine_.Stream() << body;                       \
             }();                                                     \
         }                                                            \
     } while (0)
