@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,14 @@ struct CapturedLog {
         });
         SetHostTrace([](int32_t level, const char* text) { Instance().lines.emplace_back(level, text); });
         return log;
+    }
+
+    // An address as the library's lines print it.
+    static std::string AddressText(const void* address)
+    {
+        std::ostringstream os;
+        os << address;
+        return os.str();
     }
 
     std::vector<std::string> Texts() const
