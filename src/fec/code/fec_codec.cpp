@@ -1,0 +1,318 @@
+#include "fec/code/fec_codec.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+#include "fec/code/gf_tables.h"
+#include "fec/code/gf_tables_init.h"
+
+namespace DALKVURO {
+
+namespace {
+
+// The point of symbol index i.
+uint8_t PointOf(int32_t i)
+{
+    return i == 0 ? 0 : GfExpTable[i - 1];
+}
+
+uint32_t LogOfDifference(int32_t a, int32_t b)
+{
+    return GfLogTable[PointOf(a) ^ PointOf(b)];
+}
+
+// Adds c times row src to row dst over len entries.
+void AddScaledRow(uint8_t* dst, const uint8_t* src, uint8_t c, int32_t len)
+{
+    const uint8_t* product = GfProductTable + c * GF_SIZE;
+    for (int32_t i = 0; i < len; ++i) {
+        dst[i] ^= product[src[i]];
+    }
+}
+
+}  // namespace
+
+FecCodec* BuildFecCodec(int32_t k, int32_t n)
+{
+    if (k < 1 || n > FEC_MAX_SYMBOLS || k > n) {
+        return nullptr;
+    }
+    std::unique_ptr<FecCodec> codec(new (std::nothrow) FecCodec);
+    if (!codec) {
+        return nullptr;
+    }
+    codec->k = k;
+    codec->n = n;
+    codec->encodeMatrix.reset(new (std::nothrow) uint8_t[static_cast<size_t>(n) * k]);
+    codec->pointLogWeight.reset(new (std::nothrow) uint16_t[n]);
+    std::unique_ptr<uint8_t[]> vandermonde(new (std::nothrow) uint8_t[static_cast<size_t>(n) * k]);
+    if (!codec->encodeMatrix || !codec->pointLogWeight || !vandermonde) {
+        return nullptr;
+    }
+
+    uint8_t* t = vandermonde.get();
+    std::memset(t, 0, k);
+    for (int32_t r = 1; r < n; ++r) {
+        for (int32_t c = 0; c < k; ++c) {
+            t[r * k + c] = GfExpTable[((r - 1) * c) % GF_ORDER];
+        }
+    }
+    InvertVandermondeMatrix(t, k);
+    uint8_t* matrix = codec->encodeMatrix.get();
+    if (n > k) {
+        MultiplyGfMatrices(t + k * k, n - k, k, t, matrix + k * k);
+    }
+    std::memset(matrix, 0, static_cast<size_t>(k) * k);
+    for (int32_t i = 0; i < k; ++i) {
+        matrix[i * k + i] = 1;
+    }
+
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t logWeight = 0;
+        for (int32_t m = 0; m < n; ++m) {
+            if (m != i) {
+                logWeight += LogOfDifference(i, m);
+            }
+        }
+        codec->pointLogWeight[i] = static_cast<uint16_t>(logWeight % GF_ORDER);
+    }
+    return codec.release();
+}
+
+FecCodec* CreateFecCodec(int32_t k, int32_t n)
+{
+    InitGfTables();
+    return BuildFecCodec(k, n);
+}
+
+void FreeFecCodec(FecCodec* codec)
+{
+    delete codec;
+}
+
+int InvertVandermondeMatrix(uint8_t* matrix, int32_t k)
+{
+    if (k < 1) {
+        return 0;
+    }
+    if (k == 1) {
+        // The one Lagrange polynomial of a single point is the constant 1, whatever the point.
+        matrix[0] = 1;
+        return 0;
+    }
+    std::array<uint8_t, GF_SIZE> point{};
+    for (int32_t i = 0; i < k; ++i) {
+        point[i] = matrix[i * k + 1];
+    }
+    // coefficient[j] of (x - x_0)(x - x_1)...(x - x_(k-1)); subtraction is XOR.
+    std::array<uint8_t, GF_SIZE + 1> coefficient{};
+    coefficient[k] = 1;
+    for (int32_t i = 0; i < k; ++i) {
+        for (int32_t j = k - 1 - i; j < k; ++j) {
+            coefficient[j] ^= GfMultiply(point[i], coefficient[j + 1]);
+        }
+    }
+    std::array<uint8_t, GF_SIZE> quotient{};
+    for (int32_t r = 0; r < k; ++r) {
+        const uint8_t x = point[r];
+        // The product divided by (x - x_r), synthetically.
+        quotient[k - 1] = 1;
+        for (int32_t j = k - 1; j > 0; --j) {
+            quotient[j - 1] = coefficient[j] ^ GfMultiply(x, quotient[j]);
+        }
+        uint8_t t = 1;
+        for (int32_t j = 0; j < k; ++j) {
+            if (j != r) {
+                t = GfMultiply(t, x ^ point[j]);
+            }
+        }
+        const uint8_t scale = GfInverse(t);
+        for (int32_t j = 0; j < k; ++j) {
+            matrix[j * k + r] = GfMultiply(quotient[j], scale);
+        }
+    }
+    return 0;
+}
+
+int InvertGfMatrix(uint8_t* matrix, int32_t k)
+{
+    if (k > GF_SIZE) {
+        return -1;
+    }
+    std::array<int32_t, GF_SIZE> pivotRow{};
+    for (int32_t col = 0; col < k; ++col) {
+        uint8_t* pivot = matrix + col * k;
+        int32_t row = col;
+        if (pivot[col] == 0) {
+            row = col + 1;
+            while (row < k && matrix[row * k + col] == 0) {
+                ++row;
+            }
+            if (row == k) {
+                return -1;
+            }
+            std::swap_ranges(pivot, pivot + k, matrix + row * k);
+        }
+        pivotRow[col] = row;
+
+        bool isUnitRow = pivot[col] == 1;
+        for (int32_t c = 0; c < k && isUnitRow; ++c) {
+            isUnitRow = c == col || pivot[c] == 0;
+        }
+        if (isUnitRow) {
+            continue;
+        }
+        // The pivot's column of the identity is kept in place of the eliminated column.
+        const uint8_t q = GfInverse(pivot[col]);
+        pivot[col] = 1;
+        for (int32_t c = 0; c < k; ++c) {
+            pivot[c] = GfMultiply(pivot[c], q);
+        }
+        for (int32_t r = 0; r < k; ++r) {
+            uint8_t* other = matrix + r * k;
+            const uint8_t t = other[col];
+            if (r == col || t == 0) {
+                continue;
+            }
+            other[col] = 0;
+            AddScaledRow(other, pivot, t, k);
+        }
+    }
+    for (int32_t col = k - 1; col >= 0; --col) {
+        if (pivotRow[col] != col) {
+            for (int32_t r = 0; r < k; ++r) {
+                std::swap(matrix[r * k + col], matrix[r * k + pivotRow[col]]);
+            }
+        }
+    }
+    return 0;
+}
+
+void MultiplyGfMatrices(const uint8_t* a, int32_t rows, int32_t k, const uint8_t* b, uint8_t* out)
+{
+    for (int32_t i = 0; i < rows; ++i) {
+        uint8_t* outRow = out + i * k;
+        std::memset(outRow, 0, k);
+        for (int32_t l = 0; l < k; ++l) {
+            AddScaledRow(outRow, b + l * k, a[i * k + l], k);
+        }
+    }
+}
+
+int bld_dec_mat(const FecCodec* codec, uint8_t* matrix, int32_t* index)
+{
+    const int32_t k = codec->k;
+    std::array<int32_t, GF_SIZE> perm{};
+    for (int32_t i = 0; i < k; ++i) {
+        perm[i] = i;
+    }
+    // Move each received source symbol s to position s, so that its row is a unit row
+    // on the diagonal and the elimination passes over it.
+    for (int32_t i = 0; i < k;) {
+        const int32_t c = index[i];
+        if (c >= 0 && c < k && c != i) {
+            if (index[c] == c) {
+                return -3;
+            }
+            std::swap(index[i], index[c]);
+            std::swap(perm[i], perm[c]);
+        } else {
+            ++i;
+        }
+    }
+    for (int32_t i = 0; i < k; ++i) {
+        uint8_t* row = matrix + i * k;
+        if (index[i] < k) {
+            std::memset(row, 0, k);
+            row[index[i]] = 1;
+        } else if (index[i] >= codec->n) {
+            return -1;
+        } else {
+            std::memcpy(row, codec->Row(index[i]), k);
+        }
+    }
+    if (InvertGfMatrix(matrix, k) != 0) {
+        return -1;
+    }
+    // Column p of the inverse belongs to the symbol now at position p, which the caller
+    // gave at position perm[p].
+    std::array<uint8_t, GF_SIZE> column{};
+    for (int32_t j = 0; j < k; ++j) {
+        uint8_t* row = matrix + j * k;
+        for (int32_t p = 0; p < k; ++p) {
+            column[perm[p]] = row[p];
+        }
+        std::memcpy(row, column.data(), k);
+    }
+    std::array<int32_t, GF_SIZE> shuffled{};
+    std::copy(index, index + k, shuffled.begin());
+    for (int32_t p = 0; p < k; ++p) {
+        index[perm[p]] = shuffled[p];
+    }
+    return 0;
+}
+
+int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_t* lost, int32_t lostCount,
+                      uint8_t* rows)
+{
+    const int32_t k = codec->k;
+    const int32_t n = codec->n;
+    std::array<bool, GF_SIZE> received{};
+    bool sourceTwice = false;
+    bool repairTwice = false;
+    for (int32_t i = 0; i < k; ++i) {
+        const int32_t s = index[i];
+        if (s >= n) {
+            return -1;
+        }
+        if (received[s]) {
+            (s < k ? sourceTwice : repairTwice) = true;
+        }
+        received[s] = true;
+    }
+    // The order in which the matrix inversion would have found them.
+    if (sourceTwice) {
+        return -3;
+    }
+    if (repairTwice) {
+        return -1;
+    }
+
+    // With P the received points and U the others, the Lagrange weight of received
+    // point i at x_j is prod_{m in P, m != j} (x_j - x_m) / ((x_j - x_i) prod_{m in P, m != i} (x_i - x_m)).
+    // Each product over P is the product over all n points divided by the one over U.
+    std::array<int32_t, GF_SIZE> missing{};
+    int32_t missingCount = 0;
+    for (int32_t s = 0; s < n; ++s) {
+        if (!received[s]) {
+            missing[missingCount++] = s;
+        }
+    }
+    auto logProductOverReceived = [&](int32_t i) {
+        uint32_t logUnreceived = 0;
+        for (int32_t u = 0; u < missingCount; ++u) {
+            if (missing[u] != i) {
+                logUnreceived += LogOfDifference(i, missing[u]);
+            }
+        }
+        return (codec->pointLogWeight[i] + GF_ORDER * GF_SIZE - logUnreceived) % GF_ORDER;
+    };
+    std::array<uint32_t, GF_SIZE> logDenominator{};
+    for (int32_t i = 0; i < k; ++i) {
+        logDenominator[i] = logProductOverReceived(index[i]);
+    }
+    for (int32_t m = 0; m < lostCount; ++m) {
+        const int32_t j = lost[m];
+        const uint32_t logNumerator = logProductOverReceived(j);
+        uint8_t* row = rows + m * k;
+        for (int32_t i = 0; i < k; ++i) {
+            const uint32_t logDivisor = LogOfDifference(j, index[i]) + logDenominator[i];
+            row[i] = GfExpTable[(logNumerator + 2 * GF_ORDER - logDivisor) % GF_ORDER];
+        }
+    }
+    return 0;
+}
+
+}  // namespace DALKVURO
