@@ -1,0 +1,159 @@
+#include "fec/decoder/media_ring.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "fec/decoder/decoder_limits.h"
+#include "frame/byte_order.h"
+
+namespace DALKVURO {
+
+static_assert(MAX_RING_SIZE < 0xFF, "slot numbers and the empty mark share one byte");
+
+CMediaRing::CMediaRing(uint32_t ringSize) : m_slots(std::clamp<uint32_t>(ringSize, 1, MAX_RING_SIZE))
+{
+    for (Slot& slot : m_slots) {
+        slot.buffer = std::make_unique<uint8_t[]>(PACKET_BUFFER_BYTES);
+    }
+    m_index.fill(NO_SLOT);
+}
+
+size_t CMediaRing::Home(uint32_t ssrc, uint16_t seq)
+{
+    const uint32_t mixed = (ssrc * 0x9E3779B1U) ^ (static_cast<uint32_t>(seq) * 0x85EBCA77U);
+    return (mixed ^ (mixed >> 16)) % INDEX_ENTRIES;
+}
+
+// The entry that holds the packet, or the empty entry where it would go.
+size_t CMediaRing::Probe(uint32_t ssrc, uint16_t seq) const
+{
+    size_t entry = Home(ssrc, seq);
+    while (m_index[entry] != NO_SLOT) {
+        const Slot& slot = m_slots[m_index[entry]];
+        if (slot.ssrc == ssrc && slot.seq == seq) {
+            break;
+        }
+        entry = (entry + 1) % INDEX_ENTRIES;
+    }
+    return entry;
+}
+
+void CMediaRing::Index(uint32_t slot)
+{
+    m_index[Probe(m_slots[slot].ssrc, m_slots[slot].seq)] = static_cast<uint8_t>(slot);
+}
+
+void CMediaRing::Unindex(uint32_t slot)
+{
+    size_t hole = Probe(m_slots[slot].ssrc, m_slots[slot].seq);
+    m_index[hole] = NO_SLOT;
+    // Shift later members of the probe run back, so that no run is cut short.
+    for (size_t entry = (hole + 1) % INDEX_ENTRIES; m_index[entry] != NO_SLOT; entry = (entry + 1) % INDEX_ENTRIES) {
+        const Slot& moved = m_slots[m_index[entry]];
+        const size_t home = Home(moved.ssrc, moved.seq);
+        const bool homeWithinHoleToEntry = (entry - home) % INDEX_ENTRIES >= (entry - hole) % INDEX_ENTRIES;
+        if (homeWithinHoleToEntry) {
+            m_index[hole] = m_index[entry];
+            m_index[entry] = NO_SLOT;
+            hole = entry;
+        }
+    }
+}
+
+void CMediaRing::Empty(uint32_t slot)
+{
+    Unindex(slot);
+    m_slots[slot].length = 0;
+    m_slots[slot].ssrc = 0;
+    m_slots[slot].seq = 0;
+}
+
+bool CMediaRing::IsLive(int slot, uint32_t call) const
+{
+    const Slot& s = m_slots[static_cast<size_t>(slot)];
+    return s.length != 0 && !HasExpired(s.storedAtCall, call);
+}
+
+void CMediaRing::Store(uint32_t ssrc, uint16_t seq, const uint8_t* payload, size_t size, uint32_t call)
+{
+    uint32_t target = m_writeIndex;
+    const uint8_t found = m_index[Probe(ssrc, seq)];
+    if (found != NO_SLOT) {
+        target = found;
+    } else {
+        if (m_slots[target].length != 0) {
+            Empty(target);
+        }
+        m_writeIndex = (m_writeIndex + 1) % Size();
+    }
+    Slot& slot = m_slots[target];
+    StoreBE16(slot.buffer.get(), static_cast<uint16_t>(size));
+    if (size != 0) {
+        std::memcpy(slot.buffer.get() + SYMBOL_PREFIX_BYTES, payload, size);
+    }
+    slot.length = static_cast<uint16_t>(size + SYMBOL_PREFIX_BYTES);
+    slot.storedAtCall = call;
+    if (found == NO_SLOT) {
+        slot.ssrc = ssrc;
+        slot.seq = seq;
+        Index(target);
+    }
+}
+
+int CMediaRing::Find(uint32_t ssrc, uint16_t seq, uint32_t call)
+{
+    const uint8_t found = m_index[Probe(ssrc, seq)];
+    if (found == NO_SLOT) {
+        return NOT_FOUND;
+    }
+    if (HasExpired(m_slots[found].storedAtCall, call)) {
+        Empty(found);
+        return NOT_FOUND;
+    }
+    return found;
+}
+
+void CMediaRing::DropBelowWriteIndex(const std::bitset<MAX_RING_SIZE>& marked)
+{
+    bool dropped = false;
+    for (uint32_t slot = 0; slot < m_writeIndex; ++slot) {
+        if (marked[slot] && m_slots[slot].length != 0) {
+            Empty(slot);
+            dropped = true;
+        }
+    }
+    if (dropped) {
+        CloseGapsBelowWriteIndex();
+    }
+}
+
+void CMediaRing::CloseGapsBelowWriteIndex()
+{
+    uint32_t filled = 0;
+    for (uint32_t slot = 0; slot < m_writeIndex; ++slot) {
+        if (m_slots[slot].length == 0) {
+            continue;
+        }
+        if (slot != filled) {
+            // Whole slots change places, buffers included: no payload is copied.
+            Unindex(slot);
+            std::swap(m_slots[slot], m_slots[filled]);
+            Index(filled);
+        }
+        ++filled;
+    }
+    m_writeIndex = filled;
+}
+
+void CMediaRing::Clear()
+{
+    for (Slot& slot : m_slots) {
+        slot.length = 0;
+        slot.ssrc = 0;
+        slot.seq = 0;
+    }
+    m_index.fill(NO_SLOT);
+    m_writeIndex = 0;
+}
+
+}  // namespace DALKVURO

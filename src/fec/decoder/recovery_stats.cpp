@@ -1,0 +1,172 @@
+#include "fec/decoder/recovery_stats.h"
+
+#include <algorithm>
+
+#include "frame/numeric.h"
+
+namespace DALKVURO {
+
+namespace {
+constexpr float LOSS_SCALE = 255.0F;
+constexpr uint32_t NINETY_PERCENT = 90;
+}  // namespace
+
+uint8_t LossByte(float receivedShare)
+{
+    // More packets than the ranges expect (duplicates, late packets) is no loss.
+    if (receivedShare >= 1.0F) {
+        return 0;
+    }
+    const float loss = (1.0F - receivedShare) * LOSS_SCALE;
+    if (loss > LOSS_SCALE - 1.0F) {
+        return 255;
+    }
+    return TruncateTo<uint8_t>(static_cast<double>(loss) + 0.5);
+}
+
+CRecoveryStats::CRecoveryStats()
+{
+    m_streams.reserve(MAX_STREAMS);
+}
+
+SsrcSeqStats* CRecoveryStats::Find(uint32_t ssrc)
+{
+    for (SsrcSeqStats& stream : m_streams) {
+        if (stream.ssrc == ssrc) {
+            return &stream;
+        }
+    }
+    return nullptr;
+}
+
+bool CRecoveryStats::Follows(uint32_t ssrc) const
+{
+    return std::any_of(m_streams.begin(), m_streams.end(),
+                       [ssrc](const SsrcSeqStats& stream) { return stream.ssrc == ssrc; });
+}
+
+void CRecoveryStats::Follow(uint32_t ssrc, uint32_t call)
+{
+    if (m_streams.size() == MAX_STREAMS) {
+        const auto idlest =
+            std::max_element(m_streams.begin(), m_streams.end(), [call](const SsrcSeqStats& a, const SsrcSeqStats& b) {
+                return call - a.lastUsedCall < call - b.lastUsedCall;
+            });
+        m_retiredReceived += idlest->received;
+        m_streams.erase(idlest);
+    }
+    SsrcSeqStats stream;
+    stream.ssrc = ssrc;
+    stream.lastUsedCall = call;
+    m_streams.push_back(stream);
+}
+
+void CRecoveryStats::OnMediaPacket(uint32_t ssrc, uint16_t seq, uint32_t call)
+{
+    SsrcSeqStats* stream = Find(ssrc);
+    if (stream == nullptr) {
+        return;
+    }
+    stream->Update(seq);
+    stream->lastUsedCall = call;
+    ++m_mediaInInterval;
+}
+
+void CRecoveryStats::OnRepairPacket(uint16_t seq)
+{
+    m_repair.Update(seq);
+}
+
+void CRecoveryStats::CountMissing(uint32_t symbols)
+{
+    ++m_missingHistogram[std::min<size_t>(symbols, m_missingHistogram.size() - 1)];
+    ++m_histogramBlocks;
+}
+
+void CRecoveryStats::OnRebuiltBlock(uint32_t rebuiltSymbols)
+{
+    m_rebuiltInInterval += rebuiltSymbols;
+    CountMissing(rebuiltSymbols);
+}
+
+void CRecoveryStats::OnBlockGivenUp(uint32_t lostSymbols)
+{
+    CountMissing(lostSymbols);
+}
+
+uint32_t CRecoveryStats::ExpectedMedia() const
+{
+    uint32_t expected = 0;
+    for (const SsrcSeqStats& stream : m_streams) {
+        expected += stream.Expected();
+    }
+    return expected;
+}
+
+uint8_t CRecoveryStats::MissingAtNinetyPercent(uint32_t expected) const
+{
+    uint32_t covered = 0;
+    uint32_t largest = 0;
+    for (uint32_t missing = 0; missing < m_missingHistogram.size(); ++missing) {
+        if (m_missingHistogram[missing] == 0) {
+            continue;
+        }
+        largest = missing;
+        covered += missing * m_missingHistogram[missing];
+        if ((covered * 100U + m_mediaInInterval * 100U) / expected >= NINETY_PERCENT) {
+            return static_cast<uint8_t>(missing);
+        }
+    }
+    return static_cast<uint8_t>(largest);
+}
+
+void CRecoveryStats::TakeMetricsAndResetInterval(RSRecoveryMetrics& metrics)
+{
+    metrics.fecPackets = m_repair.received;
+    metrics.fecLoss = 0;
+    if (m_repair.maxSeq != 0 && m_repair.maxSeq >= m_repair.minSeq) {
+        const float expected = (static_cast<float>(m_repair.maxSeq) + 1.0F) + static_cast<float>(m_repair.wrapSpan) -
+                               static_cast<float>(m_repair.minSeq);
+        metrics.fecLoss = LossByte(static_cast<float>(m_repair.receivedInInterval) / expected);
+    }
+
+    metrics.mediaPackets += m_retiredReceived;
+    for (const SsrcSeqStats& stream : m_streams) {
+        metrics.mediaPackets += stream.received;
+    }
+
+    const uint32_t expected = ExpectedMedia();
+    const uint32_t media = m_mediaInInterval;
+    const uint32_t rebuilt = m_rebuiltInInterval;
+    metrics.lossBeforeRecovery = 0;
+    metrics.lossAfterRecovery = 0;
+    if (expected != 0 && media != 0) {
+        metrics.lossBeforeRecovery = LossByte(static_cast<float>(media) / static_cast<float>(expected));
+    }
+    if (expected != 0 && (rebuilt != 0 || media != 0)) {
+        metrics.lossAfterRecovery = LossByte(static_cast<float>(rebuilt + media) / static_cast<float>(expected));
+    }
+
+    metrics.maxMissingPerBlock = 0;
+    metrics.missingPerBlock90 = 0;
+    if (m_histogramBlocks != 0) {
+        for (uint32_t missing = static_cast<uint32_t>(m_missingHistogram.size()); missing-- > 0;) {
+            if (m_missingHistogram[missing] != 0) {
+                metrics.maxMissingPerBlock = static_cast<uint8_t>(missing);
+                break;
+            }
+        }
+        metrics.missingPerBlock90 = expected == 0 ? 0 : MissingAtNinetyPercent(expected);
+    }
+
+    for (SsrcSeqStats& stream : m_streams) {
+        stream.ResetInterval();
+    }
+    m_repair.ResetInterval();
+    m_mediaInInterval = 0;
+    m_rebuiltInInterval = 0;
+    m_missingHistogram.fill(0);
+    m_histogramBlocks = 0;
+}
+
+}  // namespace DALKVURO

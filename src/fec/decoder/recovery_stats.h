@@ -1,0 +1,59 @@
+// What the decoder counts between two metric reports: the media streams that repair
+// packets name, the repair packets themselves, the symbols rebuilt, and how many
+// source symbols each damaged block missed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "fec/decoder/seq_stats.h"
+#include "vuro/fec_decoder.h"
+
+namespace DALKVURO {
+
+class CRecoveryStats {
+public:
+    // Streams followed at most; when one more is named, the one idle longest goes.
+    static constexpr size_t MAX_STREAMS = 256;
+
+    CRecoveryStats();
+
+    // Whether a repair packet has named this stream already.
+    bool Follows(uint32_t ssrc) const;
+    // Starts following a stream; its packets already stored are then counted one by one
+    // with OnMediaPacket.
+    void Follow(uint32_t ssrc, uint32_t call);
+
+    // A media packet of a followed stream (others are not counted).
+    void OnMediaPacket(uint32_t ssrc, uint16_t seq, uint32_t call);
+    // A repair packet, by the sequence number of its own RTP header.
+    void OnRepairPacket(uint16_t seq);
+    // A block was rebuilt with this many source symbols.
+    void OnRebuiltBlock(uint32_t rebuiltSymbols);
+    // A block was given up with this many source symbols lost.
+    void OnBlockGivenUp(uint32_t lostSymbols);
+
+    // Fills the record with the interval's figures and starts a new interval.
+    void TakeMetricsAndResetInterval(RSRecoveryMetrics& metrics);
+
+private:
+    SsrcSeqStats* Find(uint32_t ssrc);
+    void CountMissing(uint32_t symbols);
+    uint32_t ExpectedMedia() const;
+    uint8_t MissingAtNinetyPercent(uint32_t expected) const;
+
+    std::vector<SsrcSeqStats> m_streams;  // in the order they were named
+    uint32_t m_retiredReceived = 0;       // media packets of streams no longer followed
+    SsrcSeqStats m_repair;
+    uint32_t m_mediaInInterval = 0;
+    uint32_t m_rebuiltInInterval = 0;
+    // Damaged blocks of the interval, by the number of source symbols they missed.
+    std::array<uint32_t, 256> m_missingHistogram{};
+    uint32_t m_histogramBlocks = 0;
+};
+
+// Loss from the share of expected packets that arrived: 0 (none lost) to 255.
+uint8_t LossByte(float receivedShare);
+
+}  // namespace DALKVURO
