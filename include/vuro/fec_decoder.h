@@ -1,0 +1,112 @@
+/*
+ * Recovery decoder: the receiving half of packet protection.
+ *
+ * The host hands the decoder every received RTP media packet and every received
+ * repair packet of a protected session. The decoder keeps the latest media packets
+ * in a ring and the repair packets in a queue; as soon as a source block misses
+ * media packets and holds enough repair symbols to rebuild them, it rebuilds them
+ * and gives each one back, byte for byte as the sender protected it, through the
+ * host's recovered-packet callback, before the receive call returns.
+ *
+ * Call order:
+ *   1. newCVuroRSRecoveryDecoder, optionally
+ *      CVuroRSRecoveryDecoder_registerProtectionStatusCBs;
+ *   2. CVuroRSRecoveryDecoder_receiveInd for every media and every repair packet,
+ *      in the order they arrive;
+ *   3. now and then CVuroRSRecoveryDecoder_getMetricsAndResetInterval;
+ *   4. deleteCVuroRSRecoveryDecoder, before the process unloads the library.
+ *
+ * Threads: a decoder is used by one thread at a time. Every callback runs on that
+ * thread, inside CVuroRSRecoveryDecoder_receiveInd. A callback may call the
+ * flushes or CVuroRSRecoveryDecoder_receiveInd of the same decoder again (for
+ * instance with the packet it was just given); it must not delete the decoder.
+ */
+#ifndef VURO_FEC_DECODER_H
+#define VURO_FEC_DECODER_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "vuro/export.h"
+
+#ifdef __cplusplus
+namespace DALKVURO {
+class CVuroRSRecoveryDecoder;
+}  // namespace DALKVURO
+typedef DALKVURO::CVuroRSRecoveryDecoder CVuroRSRecoveryDecoder;
+#else
+typedef struct CVuroRSRecoveryDecoder CVuroRSRecoveryDecoder;
+#endif
+
+VURO_EXTERN_C_BEGIN
+
+/* One rebuilt media packet: its payload and length in bytes, exactly as the
+ * sender's host gave them to its encoder. The bytes are valid only during the
+ * call. */
+typedef void (*RecoveredPacketCB)(void* ctx, const uint8_t* packet, size_t length);
+
+/* The first repair packet of a block not seen before has arrived; the block has
+ * that many source symbols. */
+typedef void (*NewProtectedBlockCB)(void* ctx, uint8_t sourceSymbols);
+
+/* An older block has been given up: that many of its source symbols are lost for
+ * good. */
+typedef void (*BlockUnrecoverableCB)(void* ctx, uint32_t missingSymbols);
+
+/* Packet counts and losses of one statistics interval. A loss is a byte from 0
+ * (none) to 255 (everything). */
+typedef struct RSRecoveryMetrics {
+    uint32_t mediaPackets;      /* media packets counted since each stream was first named by a repair packet */
+    uint8_t lossBeforeRecovery; /* media loss of the interval before repair */
+    uint8_t lossAfterRecovery;  /* media loss of the interval after repair */
+    uint8_t maxMissingPerBlock; /* most source symbols one damaged block of the interval missed */
+    uint8_t missingPerBlock90;  /* missing symbols per damaged block at which 90 % of the media is covered */
+    uint32_t fecPackets;        /* repair packets received since the decoder was made */
+    uint8_t fecLoss;            /* repair-packet loss of the interval */
+    bool flag;                  /* always false */
+} RSRecoveryMetrics;
+
+/* Makes a decoder. recovered receives every rebuilt packet (NULL: rebuilt packets
+ * are dropped); ctx is passed to every callback first. ringSize is the number of
+ * media packets kept for recovery, at most 128 (more counts as 128, 0 as 1). Repair
+ * packets with header version 0 or 1 are accepted. Never returns NULL. */
+VURO_API CVuroRSRecoveryDecoder* newCVuroRSRecoveryDecoder(void* ctx, RecoveredPacketCB recovered, uint32_t ringSize);
+
+/* Destroys a decoder; NULL does nothing. */
+VURO_API void deleteCVuroRSRecoveryDecoder(CVuroRSRecoveryDecoder* decoder);
+
+/* Hands the decoder one received packet. For a media packet (isFec false), data
+ * and size are the RTP payload the sender protected, at most 1502 bytes; for a
+ * repair packet (isFec true), the bytes after the RTP header: the FEC header, then
+ * the repair symbol. ssrc and seq are those of the packet's RTP header. The bytes
+ * are copied. Returns 1 when this call rebuilt a block and delivered its packets,
+ * otherwise 0 (for rejected input as for packets that completed nothing). */
+VURO_API int CVuroRSRecoveryDecoder_receiveInd(CVuroRSRecoveryDecoder* decoder, uint32_t ssrc, uint16_t seq,
+                                               const uint8_t* data, size_t size, bool isFec);
+
+/* Drops every stored media and repair packet; statistics and callbacks stay. */
+VURO_API void CVuroRSRecoveryDecoder_flushSrcPacketsWithoutRsFecHeader(CVuroRSRecoveryDecoder* decoder);
+
+/* Source symbols rebuilt for the block last rebuilt (a packet that travelled in two
+ * halves counts 2). */
+VURO_API uint8_t CVuroRSRecoveryDecoder_getLastBlockRecoveryCount(const CVuroRSRecoveryDecoder* decoder);
+
+/* 1 when the periodic self-check of the erasure code, which rebuilds a packet the
+ * decoder already holds, last matched; it is redone every 1000 complete blocks. */
+VURO_API uint8_t CVuroRSRecoveryDecoder_dryRunSuccess(const CVuroRSRecoveryDecoder* decoder);
+
+/* Installs the status callbacks, replacing earlier ones; either may be NULL, and
+ * then that report is not made. Note the order: unrecoverable block first. */
+VURO_API void CVuroRSRecoveryDecoder_registerProtectionStatusCBs(CVuroRSRecoveryDecoder* decoder,
+                                                                 BlockUnrecoverableCB unrecoverable,
+                                                                 NewProtectedBlockCB newBlock);
+
+/* Fills *metrics with the figures of the interval since the previous call and
+ * starts a new interval. With metrics NULL the interval is restarted all the same. */
+VURO_API void CVuroRSRecoveryDecoder_getMetricsAndResetInterval(CVuroRSRecoveryDecoder* decoder,
+                                                                RSRecoveryMetrics* metrics);
+
+VURO_EXTERN_C_END
+
+#endif /* VURO_FEC_DECODER_H */
