@@ -1,4 +1,5 @@
 #include "vuro/trel/network_monitor.hpp"
+#include "frame/raw_enum.h"
 #include "trel/measure/monitor/tcp_network_monitor.h"
 #include "trel/measure/monitor/udp_network_monitor.h"
 #include "trel/measure/monitor/udp_network_monitor_loss_based.h"
@@ -7,16 +8,17 @@ namespace DALKVURO::trel {
 
 INetworkMonitor* CreateNetworkMonitor(ConnectionType type, AdjustmentPolicy policy)
 {
-    switch (type) {
-        case CONNECTION_TYPE_UDP:
-            if (policy == ADJUSTMENT_POLICY_LOSS_BASED) {
-                return new CUDPNetworkMonitorLossBased();
-            }
-            return new CUDPNetworkMonitor();
-        case CONNECTION_TYPE_TCP:
-            return new CTCPNetworkMonitor();
+    const auto path = RawEnumValue(type);
+    if (path == CONNECTION_TYPE_TCP) {
+        return new CTCPNetworkMonitor();
     }
-    return nullptr;
+    if (path != CONNECTION_TYPE_UDP) {
+        return nullptr;
+    }
+    if (RawEnumValue(policy) == ADJUSTMENT_POLICY_LOSS_BASED) {
+        return new CUDPNetworkMonitorLossBased();
+    }
+    return new CUDPNetworkMonitor();
 }
 
 void DestroyNetworkMonitor(INetworkMonitor* monitor)
