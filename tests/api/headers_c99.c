@@ -1,4 +1,5 @@
 /* Every public C header, compiled as strict C99: this file builds only if they are. */
+#include "vuro/fec_header.h"
 #include "vuro/log.h"
 
 static bool DeclineAll(int32_t level)
