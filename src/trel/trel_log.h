@@ -5,4 +5,8 @@
 
 #include "frame/log.h"
 
-#define TREL_LOG(LEVEL, body) VURO_LOG(LEVEL, m_tag << " [trel] " << body << " this=" << static_cast<const void*>(this))
+// At a level chosen at run time.
+#define TREL_LOG_AT(level, body) \
+    VURO_LOG_AT(level, m_tag << " [trel] " << body << " this=" << static_cast<const void*>(this))
+
+#define TREL_LOG(LEVEL, body) TREL_LOG_AT(VURO_LOG_LEVEL_##LEVEL, body)

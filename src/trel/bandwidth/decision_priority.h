@@ -1,0 +1,35 @@
+// Reduces the merged flags of all monitors to one decision.
+//
+// Congestion outweighs every other signal: one monitor's decrease beats another
+// monitor's increase, and a loss-triggered decrease keeps its trigger so that
+// the lossy-link detection can tell it from a delay-triggered one.
+#pragma once
+
+#include <cstdint>
+
+#include "vuro/trel/bandwidth_state.hpp"
+
+namespace DALKVURO::trel {
+
+constexpr uint32_t FinalizeCompositiveState(uint32_t merged)
+{
+    const bool lossTriggered = (merged & LOSS_TRIGGER) != 0;
+    if ((merged & BANDWIDTH_BLOCK) != 0) {
+        return lossTriggered ? (BANDWIDTH_BLOCK | LOSS_TRIGGER) : BANDWIDTH_BLOCK;
+    }
+    if ((merged & BANDWIDTH_DOWN) != 0) {
+        return lossTriggered ? (BANDWIDTH_DOWN | LOSS_TRIGGER) : BANDWIDTH_DOWN;
+    }
+    if ((merged & BANDWIDTH_LOSS_RATE_INC) != 0) {
+        return BANDWIDTH_LOSS_RATE_INC;
+    }
+    if ((merged & BANDWIDTH_RTT_INC) != 0) {
+        return BANDWIDTH_RTT_INC;
+    }
+    if ((merged & BANDWIDTH_UP) != 0) {
+        return BANDWIDTH_UP;
+    }
+    return BANDWIDTH_HOLD;
+}
+
+}  // namespace DALKVURO::trel

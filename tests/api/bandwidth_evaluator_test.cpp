@@ -1,0 +1,29 @@
+#include "vuro/trel/bandwidth_evaluator.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+using namespace DALKVURO::trel;
+
+TEST(ApiBandwidthEvaluator, FactoryBuildsUdpAndTcpEvaluatorsOnly)
+{
+    // A host may pass any 32-bit value where the enumeration is expected.
+    ConnectionType other;
+    const int32_t two = 2;
+    std::memcpy(&other, &two, sizeof(other));
+    EXPECT_EQ(CreateBandwidthEvaluator(other, 100000, ADJUSTMENT_POLICY_DELAY_BASED), nullptr);
+    DestroyBandwidthEvaluator(nullptr);
+    for (ConnectionType type : {CONNECTION_TYPE_UDP, CONNECTION_TYPE_TCP}) {
+        IBandwidthEvaluator* evaluator = CreateBandwidthEvaluator(type, 0, ADJUSTMENT_POLICY_LOSS_BASED);
+        ASSERT_NE(evaluator, nullptr);
+        const float weight = 0.5F;
+        EXPECT_EQ(evaluator->SetOption(1, &weight, sizeof(weight)), 0);
+        DestroyBandwidthEvaluator(evaluator);
+    }
+}
+
+}  // namespace
