@@ -1,6 +1,8 @@
 /* Every public C header, compiled as strict C99: this file builds only if they are. */
 #include "vuro/fec_header.h"
+#include "vuro/fec_level.h"
 #include "vuro/log.h"
+#include "vuro/loss_window.h"
 
 static bool DeclineAll(int32_t level)
 {
