@@ -39,5 +39,8 @@ std::span<const GfKernels* const> RunnableGfKernels();
 
 // One per instruction set; each is null where it is not compiled in.
 extern const GfKernels* const PortableGfKernels;
+extern const GfKernels* const Avx2GfKernels;
+extern const GfKernels* const Avx512GfniGfKernels;
+extern const GfKernels* const NeonGfKernels;
 
 }  // namespace DALKVURO

@@ -70,9 +70,16 @@ KernelList FindRunnableKernels()
     list.Add(PortableGfKernels);
 #if defined(__x86_64__)
     const X86Features features = ReadX86Features();
-    (void)features;
+    if (features.avx2) {
+        list.Add(Avx2GfKernels);
+    }
+    if (features.avx512Gfni) {
+        list.Add(Avx512GfniGfKernels);
+    }
 #endif
 #if defined(__aarch64__)
+    // Advanced SIMD is part of every 64-bit ARM processor.
+    list.Add(NeonGfKernels);
 #endif
     return list;
 }

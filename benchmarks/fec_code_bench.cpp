@@ -1,0 +1,286 @@
+// Speed of the erasure code on 1202-byte symbols, for the block shapes that the
+// recovery encoder uses. Ratios are taken within one run, by timing alternate batches:
+//   x_peer      our encode speed over the peer library's (ec_encode_data), same matrix
+//   dec_per_enc our decode time, matrix included, over our encode time
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fec/code/fec_codec.h"
+#include "fec/code/fec_codec_cache.h"
+#include "fec/code/gf_kernels.h"
+#include "fec/code/gf_tables_init.h"
+#include "fec/code/rs_fec_scheme.h"
+
+#if defined(VURO_BENCH_WITH_ISAL)
+#include <isa-l/erasure_code.h>
+#endif
+
+namespace DALKVURO {
+namespace {
+
+constexpr size_t SYMBOL_BYTES = 1202;
+
+struct Shape {
+    int k;
+    int repairs;
+};
+const std::vector<Shape> SHAPES{{10, 4}, {32, 8}, {64, 16}};
+
+// A block of k sources and its repairs, with everything Encode and Decode need.
+struct BenchBlock {
+    FecParams params;
+    std::vector<std::vector<uint8_t>> source;
+    std::vector<std::vector<uint8_t>> repair;
+    std::vector<FecSymbol> sourceSymbols;
+    std::vector<FecSymbol> repairSymbols;
+    std::vector<FecSymbol> received;  // the first `repairs` sources lost
+    std::vector<std::vector<uint8_t>> rebuilt;
+    std::vector<FecSymbol> rebuiltSymbols;
+
+    BenchBlock(const Shape& shape, bool unequal)
+        : params{static_cast<uint8_t>(shape.k), static_cast<uint8_t>(shape.k + shape.repairs)}
+    {
+        uint32_t state = 12345;
+        for (int j = 0; j < shape.k; ++j) {
+            // Unequal: lengths spread over 60 to 1202 bytes, as media packets are.
+            const size_t len = unequal ? 60 + (static_cast<size_t>(j) * 389) % (SYMBOL_BYTES - 59) : SYMBOL_BYTES;
+            source.emplace_back(len);
+            for (uint8_t& byte : source.back()) {
+                state = state * 1103515245U + 12345U;
+                byte = static_cast<uint8_t>(state >> 24);
+            }
+        }
+        if (unequal) {
+            source[0].resize(SYMBOL_BYTES);
+        }
+        for (int j = 0; j < shape.k; ++j) {
+            sourceSymbols.push_back(
+                {source[j].data(), static_cast<uint16_t>(source[j].size()), static_cast<uint16_t>(j)});
+        }
+        for (int r = 0; r < shape.repairs; ++r) {
+            repair.emplace_back(SYMBOL_BYTES);
+            rebuilt.emplace_back(SYMBOL_BYTES);
+        }
+        for (int r = 0; r < shape.repairs; ++r) {
+            repairSymbols.push_back({repair[r].data(), 0, 0});
+            rebuiltSymbols.push_back({rebuilt[r].data(), 0, 0});
+        }
+    }
+
+    void MakeReceived()
+    {
+        const int k = params.k;
+        const int repairs = params.n - params.k;
+        received.clear();
+        for (int r = 0; r < repairs; ++r) {
+            received.push_back(repairSymbols[r]);
+        }
+        for (int j = repairs; j < k; ++j) {
+            received.push_back(sourceSymbols[j]);
+        }
+    }
+};
+
+// Seconds per call of each function, from the fastest of several alternating batches.
+template <class A, class B>
+double TimeRatio(A&& a, B&& b)
+{
+    constexpr int ROUNDS = 15;
+    constexpr int CALLS = 50;
+    double bestA = 1e30;
+    double bestB = 1e30;
+    for (int round = 0; round < ROUNDS; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < CALLS; ++i) {
+            a();
+        }
+        auto middle = std::chrono::steady_clock::now();
+        for (int i = 0; i < CALLS; ++i) {
+            b();
+        }
+        auto end = std::chrono::steady_clock::now();
+        bestA = std::min(bestA, std::chrono::duration<double>(middle - start).count());
+        bestB = std::min(bestB, std::chrono::duration<double>(end - middle).count());
+    }
+    return bestA / bestB;
+}
+
+// The peer's encode of the same block with the same repair rows; null without the peer.
+class PeerEncoder {
+public:
+    PeerEncoder(BenchBlock& block, const FecCodec& codec)
+    {
+#if defined(VURO_BENCH_WITH_ISAL)
+        const int k = block.params.k;
+        const int repairs = block.params.n - k;
+        m_tables.resize(static_cast<size_t>(32) * k * repairs);
+        ec_init_tables(k, repairs, const_cast<uint8_t*>(codec.Row(k)), m_tables.data());
+        for (auto& source : block.source) {
+            m_data.push_back(source.data());
+        }
+        for (auto& repair : block.repair) {
+            m_coding.push_back(repair.data());
+        }
+#else
+        (void)block;
+        (void)codec;
+#endif
+    }
+
+    bool Available() const
+    {
+        return !m_data.empty();
+    }
+
+    void Encode()
+    {
+#if defined(VURO_BENCH_WITH_ISAL)
+        ec_encode_data(static_cast<int>(SYMBOL_BYTES), static_cast<int>(m_data.size()),
+                       static_cast<int>(m_coding.size()), m_tables.data(), m_data.data(), m_coding.data());
+#endif
+    }
+
+private:
+    std::vector<uint8_t> m_tables;
+    std::vector<uint8_t*> m_data;
+    std::vector<uint8_t*> m_coding;
+};
+
+void SetBytes(benchmark::State& state, const BenchBlock& block)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * block.params.k *
+                            static_cast<int64_t>(SYMBOL_BYTES));
+}
+
+// Encode through the scheme, with the kernels chosen for this processor.
+void SchemeEncode(benchmark::State& state, Shape shape, bool unequal)
+{
+    CRsFecScheme scheme;
+    BenchBlock block(shape, unequal);
+    auto encode = [&] {
+        scheme.Encode(&block.params, block.sourceSymbols.data(), block.repairSymbols.data());
+        benchmark::DoNotOptimize(block.repair[0].data());
+    };
+    encode();
+    for (auto _ : state) {
+        encode();
+    }
+    SetBytes(state, block);
+    state.SetLabel(ActiveGfKernels().name);
+    PeerEncoder peer(block, *GetCachedFecCodec(block.params.k, block.params.n));
+    if (peer.Available() && !unequal) {
+        state.counters["x_peer"] = TimeRatio([&] { peer.Encode(); }, encode);
+    }
+}
+
+// Decode of as many lost sources as there are repairs, the matrix included.
+void SchemeDecode(benchmark::State& state, Shape shape, bool unequal)
+{
+    CRsFecScheme scheme;
+    BenchBlock block(shape, unequal);
+    auto encode = [&] {
+        scheme.Encode(&block.params, block.sourceSymbols.data(), block.repairSymbols.data());
+        benchmark::DoNotOptimize(block.repair[0].data());
+    };
+    encode();
+    block.MakeReceived();
+    auto decode = [&] {
+        scheme.Decode(&block.params, block.received.data(), block.rebuiltSymbols.data());
+        benchmark::DoNotOptimize(block.rebuilt[0].data());
+    };
+    decode();
+    if (!std::equal(block.source[0].begin(), block.source[0].end(), block.rebuilt[0].begin())) {
+        state.SkipWithError("decode did not rebuild the block");
+        return;
+    }
+    for (auto _ : state) {
+        decode();
+    }
+    SetBytes(state, block);
+    state.SetLabel(ActiveGfKernels().name);
+    state.counters["dec_per_enc"] = TimeRatio(decode, encode);
+}
+
+// The byte work of Encode on one kernel set, so that every kernel gets its row.
+void KernelEncode(benchmark::State& state, Shape shape, const GfKernels* kernels)
+{
+    CRsFecScheme scheme;
+    BenchBlock block(shape, false);
+    const FecCodec* codec = GetCachedFecCodec(block.params.k, block.params.n);
+    std::vector<const uint8_t*> src;
+    std::vector<size_t> srcLen;
+    std::vector<uint8_t*> dst;
+    for (auto& source : block.source) {
+        src.push_back(source.data());
+        srcLen.push_back(source.size());
+    }
+    for (auto& repair : block.repair) {
+        dst.push_back(repair.data());
+    }
+    GfMatrixJob job;
+    job.coefficient = codec->Row(block.params.k);
+    job.rows = shape.repairs;
+    job.cols = shape.k;
+    job.src = src.data();
+    job.srcLen = srcLen.data();
+    job.dst = dst.data();
+    job.dstLen = SYMBOL_BYTES;
+    auto encode = [&] {
+        kernels->multiplyMatrix(job);
+        benchmark::DoNotOptimize(block.repair[0].data());
+    };
+    for (auto _ : state) {
+        encode();
+    }
+    SetBytes(state, block);
+    PeerEncoder peer(block, *codec);
+    if (peer.Available()) {
+        state.counters["x_peer"] = TimeRatio([&] { peer.Encode(); }, encode);
+    }
+}
+
+void PeerEncode(benchmark::State& state, Shape shape)
+{
+    CRsFecScheme scheme;
+    BenchBlock block(shape, false);
+    PeerEncoder peer(block, *GetCachedFecCodec(block.params.k, block.params.n));
+    if (!peer.Available()) {
+        state.SkipWithError("the peer library was not found when this was built");
+        return;
+    }
+    for (auto _ : state) {
+        peer.Encode();
+        benchmark::DoNotOptimize(block.repair[0].data());
+    }
+    SetBytes(state, block);
+}
+
+std::string ShapeName(const Shape& shape)
+{
+    return "k" + std::to_string(shape.k) + "_r" + std::to_string(shape.repairs);
+}
+
+const bool registered = [] {
+    InitGfTables();
+    for (const Shape& shape : SHAPES) {
+        const std::string name = ShapeName(shape);
+        benchmark::RegisterBenchmark(("Encode/" + name).c_str(), SchemeEncode, shape, false);
+        benchmark::RegisterBenchmark(("Decode/" + name).c_str(), SchemeDecode, shape, false);
+        benchmark::RegisterBenchmark(("EncodeUnequal/" + name).c_str(), SchemeEncode, shape, true);
+        benchmark::RegisterBenchmark(("DecodeUnequal/" + name).c_str(), SchemeDecode, shape, true);
+        for (const GfKernels* kernels : RunnableGfKernels()) {
+            benchmark::RegisterBenchmark(("Kernel/" + std::string(kernels->name) + "/" + name).c_str(), KernelEncode,
+                                         shape, kernels);
+        }
+        benchmark::RegisterBenchmark(("Peer/" + name).c_str(), PeerEncode, shape);
+    }
+    return true;
+}();
+
+}  // namespace
+}  // namespace DALKVURO

@@ -1,0 +1,81 @@
+// AVX-512 kernels with GFNI: 64 bytes per vector, each product one affine byte
+// instruction with the 8 x 8 bit matrix of the constant. The functions are compiled
+// for these extensions by the target region below, so no compiler flag is needed,
+// and run only where the processor and the operating system support them.
+#include "fec/code/gf_kernels.h"
+
+// GCC on Windows does not keep the stack aligned for spilled 64-byte registers.
+#if defined(__x86_64__) && !(defined(_WIN32) && !defined(__clang__))
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "fec/code/gf_vector_tables.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,gfni"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,gfni")
+#endif
+
+#include "fec/code/gf_tile_driver.h"
+
+namespace DALKVURO {
+
+namespace {
+
+struct Avx512GfniOps {
+    using Vec = __m512i;
+    using Factor = __m512i;
+    using Source = __m512i;
+    static constexpr size_t WIDTH = 64;
+    static constexpr int ROWS = 4;
+    static constexpr int VECS = 5;  // 20 accumulators, 5 sources and 4 matrices fit 32 registers
+
+    static Vec Load(const uint8_t* from) { return _mm512_loadu_si512(from); }
+    static void Store(uint8_t* to, Vec v) { _mm512_storeu_si512(to, v); }
+    static Vec Zero() { return _mm512_setzero_si512(); }
+    static Vec Xor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
+    static Factor FactorOf(uint8_t c) { return _mm512_set1_epi64(static_cast<long long>(GfAffineMatrices[c])); }
+    static Source Split(Vec v) { return v; }
+    static Vec Mul(Factor f, Source s) { return _mm512_gf2p8affine_epi64_epi8(s, f, 0); }
+};
+
+void Avx512GfniMulAdd(uint8_t* dst, const uint8_t* src, uint8_t c, size_t len)
+{
+    tile::MulAdd<Avx512GfniOps>(dst, src, c, len);
+}
+
+void Avx512GfniMultiplyMatrix(const GfMatrixJob& job)
+{
+    tile::MultiplyMatrix<Avx512GfniOps>(job);
+}
+
+}  // namespace
+
+}  // namespace DALKVURO
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace DALKVURO {
+namespace {
+constexpr GfKernels AVX512_GFNI_KERNELS{"avx512-gfni", Avx512GfniMulAdd, Avx512GfniMultiplyMatrix};
+}
+const GfKernels* const Avx512GfniGfKernels = &AVX512_GFNI_KERNELS;
+}  // namespace DALKVURO
+
+#else
+
+namespace DALKVURO {
+const GfKernels* const Avx512GfniGfKernels = nullptr;
+}
+
+#endif

@@ -1,0 +1,126 @@
+// The loops shared by the vector kernels, written once over the operations of one
+// instruction set (an `Ops` type). Include it only inside a file's target region, so
+// that every function here is compiled for that file's instruction set.
+//
+// Ops provides: Vec, Factor (a constant made ready for Mul), Source (a loaded vector
+// made ready for Mul), WIDTH (bytes per Vec), ROWS and VECS (the tile: ROWS outputs of
+// VECS vectors each stay in registers while every source passes once), and the static
+// functions Load, Store, Zero, Xor, FactorOf, Split and Mul.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "fec/code/gf_kernels.h"
+#include "fec/code/gf_vector_tables.h"
+
+namespace DALKVURO::tile {
+
+template <class Ops>
+void MulAdd(uint8_t* dst, const uint8_t* src, uint8_t c, size_t len)
+{
+    if (c == 0) {
+        return;
+    }
+    const typename Ops::Factor factor = Ops::FactorOf(c);
+    size_t i = 0;
+    for (; i + Ops::WIDTH <= len; i += Ops::WIDTH) {
+        const auto product = Ops::Mul(factor, Ops::Split(Ops::Load(src + i)));
+        Ops::Store(dst + i, Ops::Xor(Ops::Load(dst + i), product));
+    }
+    for (; i < len; ++i) {
+        dst[i] ^= GfNibbleMultiply(c, src[i]);
+    }
+}
+
+// One tile: outputs r0 .. r0 + R - 1 over the bytes [offset, offset + span), span being
+// at most one tile. A source is read only within its own length: one that ends inside
+// the tile is copied into a zero-padded area first, one that ends before it is skipped.
+template <class Ops, int R>
+void Tile(const GfMatrixJob& job, int32_t r0, size_t offset, size_t span)
+{
+    constexpr int V = Ops::VECS;
+    constexpr size_t TILE_BYTES = Ops::WIDTH * V;
+    typename Ops::Vec acc[R][V];
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r) {
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) {
+            acc[r][v] = Ops::Zero();
+        }
+    }
+    alignas(64) uint8_t padded[TILE_BYTES];
+    const uint8_t* coefficient = job.coefficient + static_cast<size_t>(r0) * job.cols;
+    for (int32_t j = 0; j < job.cols; ++j) {
+        const size_t len = job.srcLen[j];
+        const uint8_t* from = job.src[j] + offset;
+        if (len < offset + TILE_BYTES) {
+            if (len <= offset) {
+                continue;
+            }
+            std::memset(padded, 0, TILE_BYTES);
+            std::memcpy(padded, from, len - offset);
+            from = padded;
+        }
+        typename Ops::Source source[V];
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) {
+            source[v] = Ops::Split(Ops::Load(from + v * Ops::WIDTH));
+        }
+#pragma GCC unroll 8
+        for (int r = 0; r < R; ++r) {
+            const typename Ops::Factor factor = Ops::FactorOf(coefficient[static_cast<size_t>(r) * job.cols + j]);
+#pragma GCC unroll 8
+            for (int v = 0; v < V; ++v) {
+                acc[r][v] = Ops::Xor(acc[r][v], Ops::Mul(factor, source[v]));
+            }
+        }
+    }
+    for (int r = 0; r < R; ++r) {
+        uint8_t* to = job.dst[r0 + r] + offset;
+        uint8_t* out = span == TILE_BYTES ? to : padded;
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) {
+            Ops::Store(out + v * Ops::WIDTH, acc[r][v]);
+        }
+        if (out != to) {
+            std::memcpy(to, padded, span);
+        }
+    }
+}
+
+template <class Ops, int R>
+void TileRows(const GfMatrixJob& job, int32_t r0)
+{
+    constexpr size_t TILE_BYTES = Ops::WIDTH * Ops::VECS;
+    for (size_t offset = 0; offset < job.dstLen; offset += TILE_BYTES) {
+        const size_t left = job.dstLen - offset;
+        Tile<Ops, R>(job, r0, offset, left < TILE_BYTES ? left : TILE_BYTES);
+    }
+}
+
+template <class Ops>
+void MultiplyMatrix(const GfMatrixJob& job)
+{
+    static_assert(Ops::ROWS == 4, "the row groups below are written for tiles of 4 rows");
+    int32_t r0 = 0;
+    for (; r0 + 4 <= job.rows; r0 += 4) {
+        TileRows<Ops, 4>(job, r0);
+    }
+    switch (job.rows - r0) {
+        case 3:
+            TileRows<Ops, 3>(job, r0);
+            break;
+        case 2:
+            TileRows<Ops, 2>(job, r0);
+            break;
+        case 1:
+            TileRows<Ops, 1>(job, r0);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace DALKVURO::tile
