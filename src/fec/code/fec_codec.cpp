@@ -224,11 +224,12 @@ int bld_dec_mat(const FecCodec* codec, uint8_t* matrix, int32_t* index)
     }
     for (int32_t i = 0; i < k; ++i) {
         uint8_t* row = matrix + i * k;
+        if (index[i] < 0 || index[i] >= codec->n) {
+            return -1;
+        }
         if (index[i] < k) {
             std::memset(row, 0, k);
             row[index[i]] = 1;
-        } else if (index[i] >= codec->n) {
-            return -1;
         } else {
             std::memcpy(row, codec->Row(index[i]), k);
         }

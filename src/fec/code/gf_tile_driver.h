@@ -54,11 +54,11 @@ void Tile(const GfMatrixJob& job, int32_t r0, size_t offset, size_t span)
     const uint8_t* coefficient = job.coefficient + static_cast<size_t>(r0) * job.cols;
     for (int32_t j = 0; j < job.cols; ++j) {
         const size_t len = job.srcLen[j];
+        if (len <= offset) {
+            continue;
+        }
         const uint8_t* from = job.src[j] + offset;
         if (len < offset + TILE_BYTES) {
-            if (len <= offset) {
-                continue;
-            }
             std::memset(padded, 0, TILE_BYTES);
             std::memcpy(padded, from, len - offset);
             from = padded;

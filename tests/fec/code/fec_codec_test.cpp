@@ -121,8 +121,8 @@ TEST(FecCodec, DecodeMatrixRefusesIndexesThatDoNotDetermineTheBlock)
         std::array<int32_t, 3> index;
         int result;
     };
-    for (const Case& c : {Case{{1, 1, 4}, -3}, Case{{0, 6, 2}, -1}, Case{{4, 4, 1}, -1}, Case{{0, 4, 2}, 0},
-                          Case{{5, 3, 4}, 0}, Case{{2, 0, 5}, 0}}) {
+    for (const Case& c : {Case{{1, 1, 4}, -3}, Case{{0, 6, 2}, -1}, Case{{4, 4, 1}, -1}, Case{{0, -1, 2}, -1},
+                          Case{{0, 4, 2}, 0}, Case{{5, 3, 4}, 0}, Case{{2, 0, 5}, 0}}) {
         std::array<int32_t, 3> index = c.index;
         std::array<uint8_t, 9> matrix{};
         ASSERT_EQ(bld_dec_mat(codec.get(), matrix.data(), index.data()), c.result) << index[0] << index[1];

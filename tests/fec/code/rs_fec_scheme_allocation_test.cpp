@@ -9,10 +9,24 @@
 #include "fec/code/block_fixture.h"
 #include "fec/code/rs_fec_scheme.h"
 
+// The sanitizers bring allocators of their own, which a replacement here would fight.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VURO_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VURO_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef VURO_COUNT_ALLOCATIONS
+#define VURO_COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 std::atomic<long> g_allocations{0};
 }
 
+#if VURO_COUNT_ALLOCATIONS
+// The library's default array and non-throwing forms come through these two.
 void* operator new(size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -31,12 +45,16 @@ void operator delete(void* memory, size_t /*size*/) noexcept
 {
     std::free(memory);
 }
+#endif
 
 namespace DALKVURO {
 namespace {
 
 TEST(RsFecSchemeAllocation, EncodeAndDecodeAllocateNothingOnceTheCodecIsCached)
 {
+    if (!VURO_COUNT_ALLOCATIONS) {
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    }
     CRsFecScheme scheme;
     test::Block block(64, 128, std::vector<size_t>(64, 1202));
     block.sourceSymbols[5].size = 77;
