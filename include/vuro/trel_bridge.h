@@ -133,4 +133,57 @@ VURO_EXTERN_C_END
 
 /* ---- End of the bandwidth controller and network monitors ---------------- */
 
+/* ---- Feedback generator: the receiver's side -------------------------------
+ *
+ * A feedback generator handle measures the packets a receiver gets from up to
+ * 8 sources at once. Report every received RTP packet; when the call answers 1
+ * it has filled the three feedback values, which the host carries to the
+ * sender (for instance in the RA feedback packet of vuro/ra_packet.h).
+ *
+ * Call order: vuro_trel_feedback_generator_new; on_rtp_received for every
+ * packet; vuro_trel_feedback_generator_destroy.
+ */
+
+#ifdef __cplusplus
+#include "vuro/trel/feedback_generator.hpp"
+typedef DALKVURO::trel::NetworkMetricFeedback NetworkMetricFeedback;
+#else
+/* The feedback values: three 32-bit words. */
+typedef struct NetworkMetricFeedback {
+    uint32_t receiveRate; /* bytes per second received over the last second, all sources together */
+    uint32_t qdelay;      /* the largest queuing delay among the sources, 0.1 ms */
+    float lossRatio;      /* loss ratio over the last second, all sources together, 0 to 1 */
+} NetworkMetricFeedback;
+#endif
+
+typedef struct VuroTrelFeedbackGenerator VuroTrelFeedbackGenerator;
+
+VURO_EXTERN_C_BEGIN
+
+/* A new handle, never NULL. Free it with vuro_trel_feedback_generator_destroy. */
+VURO_API VuroTrelFeedbackGenerator* vuro_trel_feedback_generator_new(void);
+
+/*
+ * One received RTP packet. now: the host's millisecond tick. source_id: any
+ * value that tells the sources apart (the SSRC, say). vuro_seq: the RTP
+ * sequence number. length: bytes. timestamp_tx, timestamp_rx: the send time on
+ * the sender's clock and the receive time on the receiver's, both in 0.1 ms;
+ * they may wrap and may differ by any constant offset.
+ * Returns 1 when feedback is due, and then fills *out (which must be valid);
+ * 0 when it is not yet due; 2 when the packet came from a ninth source while 8
+ * others were active (it is ignored; a source silent for 5 s gives its place
+ * up within the next 5 s). With any answer but 1, *out is left as it was.
+ */
+VURO_API int vuro_trel_feedback_generator_on_rtp_received(VuroTrelFeedbackGenerator* handle, uint32_t now,
+                                                          uint32_t source_id, uint16_t vuro_seq, uint32_t length,
+                                                          uint32_t timestamp_tx, uint32_t timestamp_rx,
+                                                          NetworkMetricFeedback* out);
+
+/* Frees a handle and its measurements. */
+VURO_API void vuro_trel_feedback_generator_destroy(VuroTrelFeedbackGenerator* handle);
+
+VURO_EXTERN_C_END
+
+/* ---- End of the feedback generator ---------------------------------------- */
+
 #endif /* VURO_TREL_BRIDGE_H */

@@ -1,0 +1,57 @@
+#include <memory>
+
+#include "frame/log.h"
+#include "vuro/trel/feedback_generator.hpp"
+#include "vuro/trel_bridge.h"
+
+namespace {
+
+// The most sources a bridge handle tracks at once: the generator's own default.
+constexpr unsigned int BRIDGE_SOURCES = 8;
+constexpr int FEEDBACK_DUE = 1;
+constexpr int TABLE_FULL = 2;
+
+struct GeneratorDeleter {
+    void operator()(DALKVURO::trel::IQoSFeedbackGenerator* generator) const
+    {
+        DALKVURO::trel::DestroyFeedbackGenerator(generator);
+    }
+};
+
+}  // namespace
+
+struct VuroTrelFeedbackGenerator {
+    std::unique_ptr<DALKVURO::trel::IQoSFeedbackGenerator, GeneratorDeleter> m_feedbackGenerator{
+        DALKVURO::trel::CreateFeedbackGenerator(BRIDGE_SOURCES, DALKVURO::trel::ADJUSTMENT_POLICY_DELAY_BASED)};
+};
+
+VuroTrelFeedbackGenerator* vuro_trel_feedback_generator_new(void)
+{
+    return new VuroTrelFeedbackGenerator();
+}
+
+int vuro_trel_feedback_generator_on_rtp_received(VuroTrelFeedbackGenerator* handle, uint32_t now, uint32_t source_id,
+                                                 uint16_t vuro_seq, uint32_t length, uint32_t timestamp_tx,
+                                                 uint32_t timestamp_rx, NetworkMetricFeedback* out)
+{
+    VURO_LOG(DEBUG, "[vuro_trel_rtcp_handler_on_rtp_received] - "
+                        << ", now=" << now << ", source_id=" << source_id << ", vuro_seq=" << vuro_seq << ", length="
+                        << length << ", timestamp_tx=" << timestamp_tx << ", timestamp_rx=" << timestamp_rx);
+    const int32_t answer =
+        handle->m_feedbackGenerator->OnDataReceived(now, source_id, vuro_seq, length, timestamp_tx, timestamp_rx);
+    if (answer != FEEDBACK_DUE) {
+        return answer == 0 ? 0 : TABLE_FULL;
+    }
+    NetworkMetricFeedback feedback{0, 0, 0.0f};
+    handle->m_feedbackGenerator->GetNetworkMetricFeedback(now, &feedback);
+    *out = feedback;
+    VURO_LOG(DEBUG, "[vuro_trel_rtcp_handler_on_rtp_received] - FEEDBACK_ACTION - "
+                        << ", source_id=" << source_id << ", receive_rate=" << out->receiveRate
+                        << ", qdelay=" << out->qdelay << ", loss_ratio=" << out->lossRatio);
+    return FEEDBACK_DUE;
+}
+
+void vuro_trel_feedback_generator_destroy(VuroTrelFeedbackGenerator* handle)
+{
+    delete handle;
+}
