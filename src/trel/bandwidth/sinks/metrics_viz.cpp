@@ -31,11 +31,12 @@ void LogMetric(Id id, const char* key, Value value)
     VURO_LOG(VERBOSE, "[METRICS] - " << id << "." << key << " " << value << " -1");
 }
 
+// The state texts are made only when the line is written.
 void LogEvent(Id id, const char* tracker, const StateTracker& t)
 {
-    const std::string now = BandwidthStateToString(t.state);
     VURO_LOG(VERBOSE, "[EVENTS] - { \"what\":\""
-                          << now << "\", \"tags\":\"" << id << "." << tracker << "." << now
+                          << BandwidthStateToString(t.state) << "\", \"tags\":\"" << id << "." << tracker << "."
+                          << BandwidthStateToString(t.state)
                           << "\", \"data\":\"last state = " << BandwidthStateToString(t.lastState)
                           << ", cnt = " << static_cast<int32_t>(t.lastCount) << "\" }");
 }
