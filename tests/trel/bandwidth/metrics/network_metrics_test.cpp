@@ -122,19 +122,18 @@ TEST(NetworkMetrics, TheReportGetsTheUsageOnlyWhenACapacityIsKnown)
     EXPECT_EQ(report.stabilityRatio, 0.0F);
 }
 
-TEST(NetworkMetrics, TheTagReachesTheStabilityAndItsTrendDetector)
+TEST(NetworkMetrics, TheTagReachesTheStability)
 {
     auto& log = testing::CapturedLog::Install();
     CNetworkMetrics metrics;
     metrics.SetTag("call-3");
     metrics.Update(1000, 1000000, 0, 0, 100, 0, 0.0F);
-    // The trend of one sample is too young to tell, which its detector says.
     metrics.GetStabilityRatio(1500, 100);
+    EXPECT_EQ(log.Containing("CNetworkStability::CalStability").size(), 2U);
+    EXPECT_EQ(log.Containing("CNetworkStability::GetStabilityRatio").size(), 1U);
     for (const std::string& text : log.Texts()) {
         EXPECT_EQ(text.rfind("call-3 [trel] ", 0), 0U) << text;
     }
-    EXPECT_EQ(log.Containing("CTrendDetector::getTrend").size(), 0U);
-    EXPECT_EQ(log.Containing("CNetworkStability::GetStabilityRatio").size(), 1U);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(TwoPeriods, TheEndOfAStablePeriodRecordsHowLongItTookToConverge)
     EXPECT_EQ(record.m_startValue, 900000.0);
     EXPECT_EQ(record.m_currentValue, 900000.0);
     EXPECT_EQ(record.m_gap, 0.0);
-    // Seven samples since the start, 1000000, 1000000, 900000, 1000000, ...: not rising.
+    // The six samples since the start fell as often as they rose, and ended lower: not rising.
     EXPECT_EQ(record.m_trend, CTrendDetector::TREND_NOT_RISING);
     EXPECT_EQ(stability.ConvergeStartTick(), 20000U);
 
@@ -131,11 +131,17 @@ TEST_F(TwoPeriods, ReadingTheRatioBeforeLowDeviationCountsTheTimeSinceThePeriods
 
 TEST(NetworkStability, ReadingTheRatioBeforeAnyLowDeviationCountsTheTimeSinceTheStart)
 {
+    auto& log = testing::CapturedLog::Install();
     CNetworkStability stability;
+    stability.SetTag("t2");
     stability.CalStability(4000, SHAKY, RTT_MS);
     EXPECT_EQ(stability.GetStabilityRatio(7000, Window(40000, 930000), RTT_MS), 0.0F);
     ASSERT_EQ(stability.Records().size(), 1U);
     EXPECT_EQ(stability.Records()[0].m_timeCost, 3000U);
+    // One sample is too few for a trend, which the record's detector says under the same tag.
+    EXPECT_EQ(stability.Records()[0].m_trend, CTrendDetector::TREND_TOO_FEW_SAMPLES);
+    ASSERT_EQ(log.Containing("CTrendDetector::getTrend").size(), 1U);
+    EXPECT_EQ(log.Containing("CTrendDetector::getTrend")[0].rfind("t2 [trel] ", 0), 0U);
     EXPECT_DOUBLE_EQ(stability.Records()[0].m_gap, 120.0 * 30000.0 / 3000.0);
 }
 
