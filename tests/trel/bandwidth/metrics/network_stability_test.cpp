@@ -99,7 +99,7 @@ TEST_F(TwoPeriods, TheEndOfAStablePeriodRecordsHowLongItTookToConverge)
     EXPECT_EQ(record.m_startValue, 900000.0);
     EXPECT_EQ(record.m_currentValue, 900000.0);
     EXPECT_EQ(record.m_gap, 0.0);
-    // The six samples since the start fell as often as they rose, and ended lower: not rising.
+    // The six samples since the start rose once and ended lower: not rising.
     EXPECT_EQ(record.m_trend, CTrendDetector::TREND_NOT_RISING);
     EXPECT_EQ(stability.ConvergeStartTick(), 20000U);
 
