@@ -8,15 +8,11 @@ IBandwidthEvaluator* CreateBandwidthEvaluator(ConnectionType type, unsigned int 
                                               AdjustmentPolicy policy)
 {
     (void)policy;
-    // Compared as a plain number: a host may pass any value.
-    switch (static_cast<int>(type)) {
-        case CONNECTION_TYPE_UDP:
-            return new CBandwidthEvaluator(true, initialBandwidth);
-        case CONNECTION_TYPE_TCP:
-            return new CBandwidthEvaluator(false, initialBandwidth);
-        default:
-            return nullptr;
+    const auto path = RawEnumValue(type);
+    if (path != CONNECTION_TYPE_UDP && path != CONNECTION_TYPE_TCP) {
+        return nullptr;
     }
+    return new CBandwidthEvaluator(path == CONNECTION_TYPE_UDP, initialBandwidth);
 }
 
 void DestroyBandwidthEvaluator(IBandwidthEvaluator* evaluator)

@@ -31,7 +31,7 @@ void _VuroTrelBandwidthController::OnAdjustment(uint32_t stateFlags, uint32_t ba
 
 namespace DALKVURO::trel {
 
-bool VuroToTrel(VURO_CC_OPTION option, uint32_t* id)
+bool VuroToTrel(const VURO_CC_OPTION& option, uint32_t* id)
 {
     const auto value = static_cast<uint32_t>(RawEnumValue(option));
     if (value > VURO_CC_OPTION_STABLE_DEVIATION) {
@@ -42,7 +42,7 @@ bool VuroToTrel(VURO_CC_OPTION option, uint32_t* id)
     return true;
 }
 
-bool VuroToTrel(VURO_NETWORK_MONITOR_OPTION option, uint32_t* id)
+bool VuroToTrel(const VURO_NETWORK_MONITOR_OPTION& option, uint32_t* id)
 {
     const auto value = static_cast<uint32_t>(RawEnumValue(option));
     if (value > VURO_NETWORK_MONITOR_OPTION_RTT_SHORT_WINDOW) {

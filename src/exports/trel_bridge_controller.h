@@ -28,8 +28,9 @@ struct VuroTrelNetworkMonitor {
 namespace DALKVURO::trel {
 
 // The bridge's option numbers are the objects' option ids; false (logged) for a
-// number outside the enumeration.
-bool VuroToTrel(VURO_CC_OPTION option, uint32_t* id);
-bool VuroToTrel(VURO_NETWORK_MONITOR_OPTION option, uint32_t* id);
+// number outside the enumeration. Taken by reference: a host may pass any value,
+// which must not be loaded as the enumeration.
+bool VuroToTrel(const VURO_CC_OPTION& option, uint32_t* id);
+bool VuroToTrel(const VURO_NETWORK_MONITOR_OPTION& option, uint32_t* id);
 
 }  // namespace DALKVURO::trel

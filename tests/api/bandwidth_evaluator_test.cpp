@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -11,11 +10,7 @@ using namespace DALKVURO::trel;
 
 TEST(ApiBandwidthEvaluator, FactoryBuildsUdpAndTcpEvaluatorsOnly)
 {
-    // A host may pass any 32-bit value where the enumeration is expected.
-    ConnectionType other;
-    const int32_t two = 2;
-    std::memcpy(&other, &two, sizeof(other));
-    EXPECT_EQ(CreateBandwidthEvaluator(other, 100000, ADJUSTMENT_POLICY_DELAY_BASED), nullptr);
+    EXPECT_EQ(CreateBandwidthEvaluator(static_cast<ConnectionType>(2), 100000, ADJUSTMENT_POLICY_DELAY_BASED), nullptr);
     DestroyBandwidthEvaluator(nullptr);
     for (ConnectionType type : {CONNECTION_TYPE_UDP, CONNECTION_TYPE_TCP}) {
         IBandwidthEvaluator* evaluator = CreateBandwidthEvaluator(type, 0, ADJUSTMENT_POLICY_LOSS_BASED);

@@ -94,12 +94,7 @@ TEST(ApiSenderBridge, RejectedOptionsAreLoggedAndAnsweredZero)
     const float tooLarge = 1.5F;
     const int32_t lowerBound = 150;
     const int32_t zero = 0;
-    VURO_CC_OPTION badCc;
-    VURO_NETWORK_MONITOR_OPTION badMonitor;
-    const int32_t ten = 10;
-    const int32_t eight = 8;
-    std::memcpy(&badCc, &ten, sizeof(badCc));
-    std::memcpy(&badMonitor, &eight, sizeof(badMonitor));
+    const auto badCc = static_cast<VURO_CC_OPTION>(10);
 
     EXPECT_EQ(vuro_trel_bandwidth_controller_set_options(controller, VURO_CC_OPTION_LEVEL_WEIGHT, &half, 4), 1);
     EXPECT_EQ(vuro_trel_bandwidth_controller_set_options(controller, badCc, &half, 4), 0);
@@ -123,7 +118,8 @@ TEST(ApiSenderBridge, RejectedOptionsAreLoggedAndAnsweredZero)
     EXPECT_EQ(vuro_trel_network_monitor_set_options(monitor, VURO_NETWORK_MONITOR_OPTION_QDELAY_LOWER_BOUND, &zero, 4),
               0);
     EXPECT_TRUE(Logged(VURO_LOG_LEVEL_ERROR, "[vuro_trel_network_monitor_set_options] - SetOption return:-2"));
-    EXPECT_EQ(vuro_trel_network_monitor_set_options(monitor, badMonitor, &lowerBound, 4), 0);
+    EXPECT_EQ(
+        vuro_trel_network_monitor_set_options(monitor, static_cast<VURO_NETWORK_MONITOR_OPTION>(8), &lowerBound, 4), 0);
     EXPECT_TRUE(Logged(VURO_LOG_LEVEL_ERROR, "[vuroToTrel], VURO_NETWORK_MONITOR_OPTION invalid."));
     EXPECT_EQ(vuro_trel_network_monitor_set_options(nullptr, VURO_NETWORK_MONITOR_OPTION_MIN_RTT, &lowerBound, 4), 0);
     EXPECT_TRUE(
