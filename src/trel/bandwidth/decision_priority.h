@@ -32,4 +32,15 @@ constexpr uint32_t FinalizeCompositiveState(uint32_t merged)
     return BANDWIDTH_HOLD;
 }
 
+// Counts the increase decisions in a row: congestion or rising delay starts the
+// count again, and other decisions leave it.
+constexpr void UpdateUpRunCount(uint32_t& counter, uint32_t state)
+{
+    if ((state & (BANDWIDTH_DOWN | BANDWIDTH_BLOCK | BANDWIDTH_RTT_INC)) != 0) {
+        counter = 0;
+    } else if ((state & BANDWIDTH_UP) != 0) {
+        ++counter;
+    }
+}
+
 }  // namespace DALKVURO::trel

@@ -33,6 +33,22 @@ TEST(EvaluatorCycle, CongestionOutweighsEveryOtherSignal)
     }
 }
 
+TEST(EvaluatorCycle, UpRunCountsIncreasesUntilCongestionOrRisingDelay)
+{
+    uint32_t run = 0;
+    const std::pair<uint32_t, uint32_t> steps[] = {
+        {BANDWIDTH_UP, 1},      {BANDWIDTH_UP | BANDWIDTH_REACH_MAX, 2},
+        {BANDWIDTH_HOLD, 2},    {BANDWIDTH_LOSS_RATE_INC, 2},
+        {BANDWIDTH_RTT_INC, 0}, {BANDWIDTH_UP, 1},
+        {BANDWIDTH_BLOCK, 0},   {BANDWIDTH_UP, 1},
+        {BANDWIDTH_DOWN, 0},
+    };
+    for (const auto& [state, expected] : steps) {
+        UpdateUpRunCount(run, state);
+        EXPECT_EQ(run, expected) << std::hex << state;
+    }
+}
+
 // Two scripted monitors on one evaluator.
 struct TwoMonitors {
     TwoMonitors()
