@@ -1,4 +1,5 @@
 /* Every public C header, compiled as strict C99: this file builds only if they are. */
+#include "vuro/fec_encoder.h"
 #include "vuro/fec_header.h"
 #include "vuro/fec_level.h"
 #include "vuro/log.h"

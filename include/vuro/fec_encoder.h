@@ -1,0 +1,96 @@
+/*
+ * The recovery encoder: the sending half of packet protection.
+ *
+ * The host hands every outgoing RTP media packet to
+ * CVuroRSRecoveryEncoder_addMediaPacket. The encoder copies it into the source
+ * block of its stream (one block for all streams in multi-SSRC mode). A block
+ * closes when it holds K packets, or earlier at the end of a frame when the
+ * level callback asks for repair packets; closing sends the block's repair
+ * packets through the send callback, one call per repair packet, before
+ * addMediaPacket returns. Each repair packet is the block's FEC header (see
+ * vuro/fec_header.h) followed by one repair symbol; the host puts its own RTP
+ * header in front, with the sequence number and timestamp it is given.
+ *
+ * A packet whose repair packet would pass the maximum repair size (1504 bytes by
+ * default) travels as two source symbols, each half with its own length, and
+ * adds one repair packet. A block holds at most 64 source symbols and gets at
+ * most 64 repair packets; packets that would take it past 64 symbols wait for
+ * the next block.
+ *
+ * Call order: one of the two new functions, then addMediaPacket for every
+ * packet (the setters at any time); deleteCVuroRSRecoveryEncoder at the end,
+ * before the library is unloaded. One thread at a time per encoder; the
+ * callbacks run on that thread.
+ */
+#ifndef VURO_FEC_ENCODER_H
+#define VURO_FEC_ENCODER_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "vuro/export.h"
+
+#ifdef __cplusplus
+namespace DALKVURO {
+class CVuroRSRecoveryEncoder;
+}
+typedef DALKVURO::CVuroRSRecoveryEncoder CVuroRSRecoveryEncoder;
+#else
+typedef struct CVuroRSRecoveryEncoder CVuroRSRecoveryEncoder;
+#endif
+
+VURO_EXTERN_C_BEGIN
+
+/* Asked how many repair packets a block of packetsInBlock packets of this SSRC
+ * should get (largestPayload: its largest payload in bytes). At the end of a
+ * frame: above 0 closes the block now with that many, 0 leaves it open, below 0
+ * drops the block together with the packet that ended the frame. When the block
+ * reaches K: above 0 closes it with that many, 0 or less drops it. Counts above
+ * 64 are taken as 64. */
+typedef int (*GetFecLevelCB)(void* ctx, uint32_t packetsInBlock, uint32_t ssrc, uint32_t largestPayload);
+
+/* Receives one repair packet of `length` bytes, valid only during the call.
+ * sequenceNumber and timestamp are for the host's RTP header: the sequence
+ * numbers are consecutive over the encoder's life (the first one random), the
+ * timestamp is one per block and grows by 160 from block to block. A length of
+ * 0 means that this repair packet could not be built (its header and symbol do
+ * not fit into 1504 bytes); its sequence number is used all the same. */
+typedef void (*SendFecPacketCB)(void* ctx, const uint8_t* packet, size_t length, uint32_t sequenceNumber,
+                                uint32_t timestamp);
+
+/* An encoder whose blocks close at k packets (at most 64) with r repair packets
+ * (at most 64; 0 drops every block). headerVersion (0 or 1) is the FEC header
+ * version written. ctx is passed to every callback; a NULL send callback is
+ * skipped. Never NULL. */
+VURO_API CVuroRSRecoveryEncoder* newCVuroRSRecoveryEncoderWithoutGetFecLevel(void* ctx, SendFecPacketCB send, uint8_t k,
+                                                                             uint8_t r, bool multiSsrc,
+                                                                             uint8_t headerVersion);
+/* The same, asking `level` (when not NULL) for every block's repair count in
+ * place of r. */
+VURO_API CVuroRSRecoveryEncoder* newCVuroRSRecoveryEncoderWithGetFecLevel(void* ctx, GetFecLevelCB level,
+                                                                          SendFecPacketCB send, uint8_t k, uint8_t r,
+                                                                          bool multiSsrc, uint8_t headerVersion);
+/* Frees an encoder; NULL does nothing. */
+VURO_API void deleteCVuroRSRecoveryEncoder(CVuroRSRecoveryEncoder* encoder);
+
+/* New K and R (each at most 64); a block already holding K packets closes with its next one. */
+VURO_API void CVuroRSRecoveryEncoder_setNandK(CVuroRSRecoveryEncoder* encoder, uint8_t k, uint8_t r);
+/* Hands over one media packet: its payload of at most 1502 bytes (copied).
+ * Returns 1 when it was taken (or its block dropped at the level callback's
+ * request), 0 when it was refused: a payload above 1502 bytes (logged at
+ * VURO_LOG_LEVEL_WARNING) or a block already holding 64 packets. */
+VURO_API int CVuroRSRecoveryEncoder_addMediaPacket(CVuroRSRecoveryEncoder* encoder, uint32_t ssrc, uint16_t seq,
+                                                   const uint8_t* data, size_t length, bool endOfFrame);
+/* The size a repair packet should stay within, in bytes; values below 31 are taken as 31. */
+VURO_API void CVuroRSRecoveryEncoder_setMaxRepairSize(CVuroRSRecoveryEncoder* encoder, uint16_t size);
+VURO_API uint16_t CVuroRSRecoveryEncoder_getMaxRepairSize(const CVuroRSRecoveryEncoder* encoder);
+/* One block for all streams (true) or one per SSRC. */
+VURO_API void CVuroRSRecoveryEncoder_toggleMultiSsrc(CVuroRSRecoveryEncoder* encoder, bool on);
+VURO_API bool CVuroRSRecoveryEncoder_multiSsrc(const CVuroRSRecoveryEncoder* encoder);
+/* Stops asking the level callback; blocks then close at K with R repair packets. */
+VURO_API void CVuroRSRecoveryEncoder_disableUseOfLevelHandler(CVuroRSRecoveryEncoder* encoder);
+
+VURO_EXTERN_C_END
+
+#endif /* VURO_FEC_ENCODER_H */

@@ -1,0 +1,51 @@
+#include "vuro/fec_encoder.h"
+
+#include "fec/encoder/rs_recovery_encoder.h"
+
+// In C++ CVuroRSRecoveryEncoder names the library class, so each export is a plain call.
+
+CVuroRSRecoveryEncoder* newCVuroRSRecoveryEncoderWithoutGetFecLevel(void* ctx, SendFecPacketCB send, uint8_t k,
+                                                                    uint8_t r, bool multiSsrc, uint8_t headerVersion)
+{
+    return new CVuroRSRecoveryEncoder(ctx, send, k, r, multiSsrc, headerVersion);
+}
+CVuroRSRecoveryEncoder* newCVuroRSRecoveryEncoderWithGetFecLevel(void* ctx, GetFecLevelCB level, SendFecPacketCB send,
+                                                                 uint8_t k, uint8_t r, bool multiSsrc,
+                                                                 uint8_t headerVersion)
+{
+    return new CVuroRSRecoveryEncoder(ctx, level, send, k, r, multiSsrc, headerVersion);
+}
+void deleteCVuroRSRecoveryEncoder(CVuroRSRecoveryEncoder* encoder)
+{
+    delete encoder;
+}
+
+void CVuroRSRecoveryEncoder_setNandK(CVuroRSRecoveryEncoder* encoder, uint8_t k, uint8_t r)
+{
+    encoder->setNandK(k, r);
+}
+int CVuroRSRecoveryEncoder_addMediaPacket(CVuroRSRecoveryEncoder* encoder, uint32_t ssrc, uint16_t seq,
+                                          const uint8_t* data, size_t length, bool endOfFrame)
+{
+    return encoder->addMediaPacket(ssrc, seq, data, length, endOfFrame);
+}
+void CVuroRSRecoveryEncoder_setMaxRepairSize(CVuroRSRecoveryEncoder* encoder, uint16_t size)
+{
+    encoder->setMaxRepairSize(size);
+}
+uint16_t CVuroRSRecoveryEncoder_getMaxRepairSize(const CVuroRSRecoveryEncoder* encoder)
+{
+    return encoder->getMaxRepairSize();
+}
+void CVuroRSRecoveryEncoder_toggleMultiSsrc(CVuroRSRecoveryEncoder* encoder, bool on)
+{
+    encoder->toggleMultiSsrc(on);
+}
+bool CVuroRSRecoveryEncoder_multiSsrc(const CVuroRSRecoveryEncoder* encoder)
+{
+    return encoder->multiSsrc();
+}
+void CVuroRSRecoveryEncoder_disableUseOfLevelHandler(CVuroRSRecoveryEncoder* encoder)
+{
+    encoder->disableUseOfLevelHandler();
+}

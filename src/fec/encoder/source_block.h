@@ -1,0 +1,31 @@
+// The open source block of one stream (or of all streams in multi-SSRC mode):
+// its packets in slots 0 to count - 1, in the order they arrived.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fec/src_packet.h"
+
+namespace DALKVURO {
+
+constexpr uint32_t SOURCE_BLOCK_MAX_PACKETS = 64;
+
+struct SourceBlock {
+    explicit SourceBlock(uint32_t blockSsrc);
+
+    bool Full() const { return count >= SOURCE_BLOCK_MAX_PACKETS; }
+    // Copies a packet of at most 1502 bytes into the next slot.
+    void Add(uint32_t packetSsrc, uint16_t seq, const uint8_t* payload, size_t length);
+    // Drops the first `consumed` packets; the others move to the front in their
+    // order. Slots are exchanged, not copied, and every buffer is kept.
+    void Reset(uint32_t consumed);
+
+    std::vector<SrcPacket> slots;  // always SOURCE_BLOCK_MAX_PACKETS of them
+    uint8_t count = 0;
+    uint32_t ssrc;
+    size_t largestPayload = 0;  // since the block was last reset
+};
+
+}  // namespace DALKVURO
