@@ -64,6 +64,9 @@ public:
     bool SetFragToResgisteredSymbol(uint32_t ssrc, uint16_t seq, bool fragmented);
     bool GetFragmentationSSRCSeq(uint32_t ssrc, uint16_t seq) const;
     bool GetFragmentationByPosition(int16_t position) const;
+    // Version 1: the fragmented flag of the packet with this index in entry order, for
+    // a reader that walks the packets in order rather than asking packet by packet.
+    bool GetFragmentationByIndex(uint32_t packetIndex) const { return BlockFragBit(packetIndex); }
 
     uint16_t GetNumSymBySSRC(uint32_t ssrc) const;
     uint16_t GetSeqStartBySSRC(uint32_t ssrc) const;
