@@ -29,6 +29,7 @@
 #include <stdint.h>
 
 #include "vuro/export.h"
+#include "vuro/fec_header.h"
 
 #ifdef __cplusplus
 namespace DALKVURO {
@@ -84,6 +85,13 @@ VURO_API void deleteCVuroRSRecoveryDecoder(CVuroRSRecoveryDecoder* decoder);
  * otherwise 0 (for rejected input as for packets that completed nothing). */
 VURO_API int CVuroRSRecoveryDecoder_receiveInd(CVuroRSRecoveryDecoder* decoder, uint32_t ssrc, uint16_t seq,
                                                const uint8_t* data, size_t size, bool isFec);
+
+/* Drops the media packets of the block last rebuilt that arrived since the ring
+ * last came round, and every queued repair packet of header's block or of one
+ * before it (the shorter way round the block numbers). header NULL: nothing
+ * is dropped. */
+VURO_API void CVuroRSRecoveryDecoder_flushSrcPacketsWithRsFecHeader(CVuroRSRecoveryDecoder* decoder,
+                                                                    const CRsFecHeader* header);
 
 /* Drops every stored media and repair packet; statistics and callbacks stay. */
 VURO_API void CVuroRSRecoveryDecoder_flushSrcPacketsWithoutRsFecHeader(CVuroRSRecoveryDecoder* decoder);

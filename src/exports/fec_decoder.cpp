@@ -1,0 +1,67 @@
+#include "vuro/fec_decoder.h"
+#include "fec/decoder/recovery_decoder.h"
+
+namespace {
+// The plain-named constructor always accepts header versions 0 and 1.
+constexpr uint8_t HIGHEST_ACCEPTED_HEADER_VERSION = 1;
+}  // namespace
+
+CVuroRSRecoveryDecoder* newCVuroRSRecoveryDecoder(void* ctx, RecoveredPacketCB recovered, uint32_t ringSize)
+{
+    return new CVuroRSRecoveryDecoder(ctx, recovered, ringSize, HIGHEST_ACCEPTED_HEADER_VERSION);
+}
+
+void deleteCVuroRSRecoveryDecoder(CVuroRSRecoveryDecoder* decoder)
+{
+    delete decoder;
+}
+
+int CVuroRSRecoveryDecoder_receiveInd(CVuroRSRecoveryDecoder* decoder, uint32_t ssrc, uint16_t seq, const uint8_t* data,
+                                      size_t size, bool isFec)
+{
+    return decoder->receiveInd(ssrc, seq, data, size, isFec);
+}
+
+void CVuroRSRecoveryDecoder_flushSrcPacketsWithRsFecHeader(CVuroRSRecoveryDecoder* decoder, const CRsFecHeader* header)
+{
+    decoder->flushSrcPacketsWithRsFecHeader(header);
+}
+
+void CVuroRSRecoveryDecoder_flushSrcPacketsWithoutRsFecHeader(CVuroRSRecoveryDecoder* decoder)
+{
+    decoder->flushSrcPacketsWithoutRsFecHeader();
+}
+
+uint8_t CVuroRSRecoveryDecoder_getLastBlockRecoveryCount(const CVuroRSRecoveryDecoder* decoder)
+{
+    return decoder->getLastBlockRecoveryCount();
+}
+
+uint8_t CVuroRSRecoveryDecoder_dryRunSuccess(const CVuroRSRecoveryDecoder* decoder)
+{
+    return decoder->dryRunSuccess() ? 1 : 0;
+}
+
+void CVuroRSRecoveryDecoder_registerProtectionStatusCBs(CVuroRSRecoveryDecoder* decoder,
+                                                        BlockUnrecoverableCB unrecoverable,
+                                                        NewProtectedBlockCB newBlock)
+{
+    decoder->registerProtectionStatusCBs(unrecoverable, newBlock);
+}
+
+void CVuroRSRecoveryDecoder_getMetricsAndResetInterval(CVuroRSRecoveryDecoder* decoder, RSRecoveryMetrics* metrics)
+{
+    RSRecoveryMetrics own{};
+    decoder->getMetricsAndResetInterval(&own);
+    if (metrics == nullptr) {
+        return;
+    }
+    metrics->mediaPackets = own.mediaPackets;
+    metrics->lossBeforeRecovery = own.lossBeforeRecovery;
+    metrics->lossAfterRecovery = own.lossAfterRecovery;
+    metrics->maxMissingPerBlock = own.maxMissingPerBlock;
+    metrics->missingPerBlock90 = own.missingPerBlock90;
+    metrics->fecPackets = own.fecPackets;
+    metrics->fecLoss = own.fecLoss;
+    metrics->flag = own.flag;
+}

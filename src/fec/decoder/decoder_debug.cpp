@@ -1,0 +1,69 @@
+// The decoder's diagnostic dumps to standard output; compiled in with VURO_FEC_DEBUG.
+#include <cstdarg>
+#include <cstdio>
+
+#include "fec/decoder/recovery_decoder.h"
+
+namespace DALKVURO {
+
+#if VURO_FEC_DEBUG
+
+void CVuroRSRecoveryDecoder::DebugPrint(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    std::vprintf(format, arguments);
+    va_end(arguments);
+}
+
+void CVuroRSRecoveryDecoder::DebugStoredMedia(uint32_t ssrc, uint16_t seq) const
+{
+    std::printf("\taddSrcPacketToRingBuffer (ssrc,seq)=(%x,%d)\n ", ssrc, int{seq});
+}
+
+void CVuroRSRecoveryDecoder::DebugInputs(uint32_t sourceSymbols, uint32_t inputs) const
+{
+    std::printf("----- Symbols to decode \n");
+    for (uint32_t i = 0; i < inputs; ++i) {
+        if (i == sourceSymbols) {
+            std::printf("-- Repairs \n");
+        }
+        std::printf("surv[i=%d] pDdata=%p  index=%d size=%d\n", static_cast<int>(i),
+                    static_cast<const void*>(m_inputs[i].data), int{m_inputs[i].index}, int{m_inputs[i].size});
+    }
+}
+
+void CVuroRSRecoveryDecoder::dumpSrcPackets() const
+{
+    std::printf("CVuroRSRecoveryDecoder::m_srcPackets::dumpSrcPackets\n");
+    std::printf("\t size: %lu\n", static_cast<unsigned long>(m_ring.Size()));
+    for (uint32_t slot = 0; slot < m_ring.Size(); ++slot) {
+        const int s = static_cast<int>(slot);
+        std::printf("\t\tidx: %u, ssrc: %u, seqNum: %u, packet size %u\n", slot, m_ring.Ssrc(s),
+                    unsigned{m_ring.Seq(s)}, unsigned{m_ring.Length(s)});
+    }
+    std::printf("\t Fec packets size: %lu\n", static_cast<unsigned long>(m_queue.Size()));
+    unsigned number = 0;
+    m_queue.ForEachPacket([&number](uint16_t length, uint8_t index, const CRsFecHeader& header) {
+        std::printf("\t\t idx: %u, index: %u,  packet size %u, sourceBlock: %u, EncSymIdx: %u\n", number++, 0U,
+                    unsigned{length}, unsigned{header.GetSourceBlockNumber()}, unsigned{index});
+    });
+}
+
+#else
+
+void CVuroRSRecoveryDecoder::DebugPrint(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    std::vprintf(format, arguments);
+    va_end(arguments);
+}
+
+void CVuroRSRecoveryDecoder::DebugStoredMedia(uint32_t, uint16_t) const {}
+void CVuroRSRecoveryDecoder::DebugInputs(uint32_t, uint32_t) const {}
+void CVuroRSRecoveryDecoder::dumpSrcPackets() const {}
+
+#endif
+
+}  // namespace DALKVURO

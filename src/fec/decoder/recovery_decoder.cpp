@@ -1,0 +1,593 @@
+#include "fec/decoder/recovery_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "fec/decoder/listed_packets.h"
+#include "frame/byte_order.h"
+#include "frame/log.h"
+
+namespace DALKVURO {
+
+namespace {
+
+// A complete block is checked against the codec once, then again after this many
+// complete-block passes.
+constexpr int32_t DRY_RUN_INTERVAL_BLOCKS = 1000;
+// A half of a packet of at most 1502 bytes, behind its prefix, fits this stride.
+constexpr size_t HALF_STRIDE_BYTES = 768;
+constexpr uint16_t UNSET_INDEX = 0xFFFF;
+
+// Counts host callbacks, and their nesting, for as long as one runs.
+class CCallbackScope {
+public:
+    CCallbackScope(uint32_t& depth, uint32_t& made) : m_depth(depth)
+    {
+        ++m_depth;
+        ++made;
+    }
+    ~CCallbackScope() { --m_depth; }
+    CCallbackScope(const CCallbackScope&) = delete;
+    CCallbackScope& operator=(const CCallbackScope&) = delete;
+
+private:
+    uint32_t& m_depth;
+};
+
+}  // namespace
+
+CVuroRSRecoveryDecoder::CVuroRSRecoveryDecoder(void* ctx, RecoveredPacketCB recovered, uint32_t ringSize,
+                                               uint8_t highestVersion)
+    : m_version(highestVersion),
+      m_ctx(ctx),
+      m_recoveredCb(recovered),
+      m_ring(ringSize),
+      m_lastRecoveredHeader(0),
+      m_dryRunCountdown(DRY_RUN_INTERVAL_BLOCKS),
+      m_halves(std::make_unique_for_overwrite<uint8_t[]>(MAX_SOURCE_SYMBOLS * HALF_STRIDE_BYTES))
+{
+    AreaOfThisDepth();
+    CreateFecScheme(FEC_SCHEME_TYPE_RS, &m_fecScheme);
+}
+
+CVuroRSRecoveryDecoder::~CVuroRSRecoveryDecoder()
+{
+    DestroyFecScheme(&m_fecScheme);
+}
+
+void CVuroRSRecoveryDecoder::registerProtectionStatusCBs(BlockUnrecoverableCB unrecoverable,
+                                                         NewProtectedBlockCB newBlock)
+{
+    m_unrecoverableCb = unrecoverable;
+    m_newBlockCb = newBlock;
+}
+
+CVuroRSRecoveryDecoder::DecodeArea& CVuroRSRecoveryDecoder::AreaOfThisDepth()
+{
+    while (m_areas.size() <= m_callbackDepth) {
+        auto area = std::make_unique<DecodeArea>();
+        area->bytes = std::make_unique_for_overwrite<uint8_t[]>(MAX_SOURCE_SYMBOLS * PACKET_BUFFER_BYTES);
+        m_areas.push_back(std::move(area));
+    }
+    return *m_areas[m_callbackDepth];
+}
+
+void CVuroRSRecoveryDecoder::CallRecovered(const uint8_t* packet, size_t length)
+{
+    if (m_recoveredCb != nullptr) {
+        const CCallbackScope scope(m_callbackDepth, m_callbacksMade);
+        m_recoveredCb(m_ctx, packet, length);
+    }
+}
+
+void CVuroRSRecoveryDecoder::CallUnrecoverable(uint32_t lost)
+{
+    if (m_unrecoverableCb != nullptr) {
+        const CCallbackScope scope(m_callbackDepth, m_callbacksMade);
+        m_unrecoverableCb(m_ctx, lost);
+    }
+}
+
+void CVuroRSRecoveryDecoder::CallNewBlock(uint8_t sourceSymbols)
+{
+    if (m_newBlockCb != nullptr) {
+        const CCallbackScope scope(m_callbackDepth, m_callbacksMade);
+        m_newBlockCb(m_ctx, sourceSymbols);
+    }
+}
+
+int CVuroRSRecoveryDecoder::receiveInd(uint32_t ssrc, uint16_t seq, const uint8_t* data, size_t size, bool isFec)
+{
+    if (data == nullptr && size != 0) {
+        return 0;
+    }
+    ++m_call;
+    m_queue.Expire(m_call);
+    return isFec ? ReceiveRepair(seq, data, size) : ReceiveMedia(ssrc, seq, data, size);
+}
+
+int CVuroRSRecoveryDecoder::ReceiveMedia(uint32_t ssrc, uint16_t seq, const uint8_t* data, size_t size)
+{
+    if (size <= MAX_MEDIA_PAYLOAD_BYTES) {
+        m_stats.OnMediaPacket(ssrc, seq, m_call);
+        m_ring.Store(ssrc, seq, data, size, m_call);
+        DebugStoredMedia(ssrc, seq);
+    }
+    const auto block = m_queue.FirstListing(ssrc, seq);
+    return block ? recover(*block) : 0;
+}
+
+int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, size_t size)
+{
+    CRsFecHeader& header = m_queue.Incoming();
+    header.Clear();
+    header.SetVersion(0);
+    const size_t headerLength = header.Read(data, size);
+    if (header.GetVersion() > m_version) {
+        VURO_LOG(WARNING,
+                 "CVuroRSRecoveryDecoder::receiveInd The received header version is not support, "
+                 "rsrp.GetVersion()="
+                     << unsigned{header.GetVersion()} << ", m_version=" << unsigned{m_version});
+        return 0;
+    }
+    if (headerLength == 0) {
+        VURO_LOG(WARNING, "CVuroRSRecoveryDecoder::receiveInd hdrLen is 0");
+        return 0;
+    }
+    if (headerLength >= size || size - headerLength > PACKET_BUFFER_BYTES) {
+        return 0;
+    }
+    // A symbol index outside the block's repair symbols cannot be combined with them.
+    const uint8_t index = header.GetEncSymIdx();
+    if (index < header.GetSrcSymCount() || index >= header.GetEncSymCount()) {
+        return 0;
+    }
+
+    const uint16_t blockNumber = header.GetSourceBlockNumber();
+    const uint8_t sourceSymbols = header.GetSrcSymCount();
+    const bool isNewBlock =
+        !m_recovered.Contains(blockNumber) && !m_queue.HoldsBlockOf(blockNumber, header.GetStreamNoSSRC(0));
+    bool duplicate = false;
+    const CRepairQueue::BlockRef block =
+        m_queue.Add(data + headerLength, static_cast<uint16_t>(size - headerLength), m_call, duplicate);
+    m_stats.OnRepairPacket(seq);
+    FollowStreamsOf(m_queue.Header(block));
+
+    if (isNewBlock) {
+        CallNewBlock(sourceSymbols);
+        if (!m_queue.IsValid(block)) {
+            return 0;
+        }
+    }
+    return recover(block);
+}
+
+void CVuroRSRecoveryDecoder::FollowStreamsOf(const CRsFecHeader& header)
+{
+    for (uint32_t i = 0; i < header.GetRefCount(); ++i) {
+        const uint32_t ssrc = header.GetStreamNoSSRC(static_cast<uint8_t>(i));
+        if (m_stats.Follows(ssrc)) {
+            continue;
+        }
+        m_stats.Follow(ssrc, m_call);
+        // The stream's packets that arrived before its first repair packet count now.
+        for (uint32_t slot = 0; slot < m_ring.Size(); ++slot) {
+            const int s = static_cast<int>(slot);
+            if (m_ring.IsLive(s, m_call) && m_ring.Ssrc(s) == ssrc) {
+                m_stats.OnMediaPacket(ssrc, m_ring.Seq(s), m_call);
+            }
+        }
+    }
+}
+
+void CVuroRSRecoveryDecoder::ViewBlock(const CRsFecHeader& header, BlockView& view)
+{
+    const uint32_t k = header.GetSrcSymCount();
+    view.presentSymbols = 0;
+    view.memberCount = 0;
+    std::fill(view.kinds.begin(), view.kinds.begin() + k, SymbolKind::UNLISTED);
+    std::bitset<MAX_RING_SIZE> seen;
+    ForEachListedPacket(header, [&](uint32_t ssrc, uint16_t seq, uint32_t position, bool fragmented) {
+        const uint32_t width = fragmented ? 2U : 1U;
+        if (position + width > k) {
+            return;
+        }
+        view.kinds[position] = fragmented ? SymbolKind::FIRST_HALF : SymbolKind::WHOLE_PACKET;
+        if (fragmented) {
+            view.kinds[position + 1] = SymbolKind::SECOND_HALF;
+        }
+        const int slot = m_ring.Find(ssrc, seq, m_call);
+        if (slot == CMediaRing::NOT_FOUND || seen[static_cast<size_t>(slot)]) {
+            return;
+        }
+        seen[static_cast<size_t>(slot)] = true;
+        view.presentSymbols += width;
+        if (position + width <= MAX_SOURCE_SYMBOLS) {
+            view.members[view.memberCount++] = {static_cast<uint8_t>(slot), static_cast<uint8_t>(position), fragmented};
+        }
+    });
+}
+
+uint32_t CVuroRSRecoveryDecoder::PresentSymbols(const CRsFecHeader& header)
+{
+    const uint32_t k = header.GetSrcSymCount();
+    uint32_t present = 0;
+    std::bitset<MAX_RING_SIZE> seen;
+    ForEachListedPacket(header, [&](uint32_t ssrc, uint16_t seq, uint32_t position, bool fragmented) {
+        const uint32_t width = fragmented ? 2U : 1U;
+        const int slot = position + width > k ? CMediaRing::NOT_FOUND : m_ring.Find(ssrc, seq, m_call);
+        if (slot != CMediaRing::NOT_FOUND && !seen[static_cast<size_t>(slot)]) {
+            seen[static_cast<size_t>(slot)] = true;
+            present += width;
+        }
+    });
+    return present;
+}
+
+int CVuroRSRecoveryDecoder::recover(CRepairQueue::BlockRef block)
+{
+    const CRsFecHeader& header = m_queue.Header(block);
+    const uint32_t k = header.GetSrcSymCount();
+    if (k == 0) {
+        return 0;
+    }
+    const uint16_t blockNumber = header.GetSourceBlockNumber();
+    if (m_recovered.Contains(blockNumber)) {
+        reportOldUnrecoveredBlock(blockNumber, header.GetStrSeqStart(0));
+        FlushWith(blockNumber);
+        DebugPrint("Block source already recovered: SourceBlockNumber = %x \n", unsigned{blockNumber});
+        return 0;
+    }
+    ViewBlock(header, m_view);
+    if (m_view.presentSymbols < k) {
+        return RecoverMissing(block);
+    }
+    PassCompleteBlock(block);
+    return 0;
+}
+
+int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
+{
+    const CRsFecHeader* header = &m_queue.Header(block);
+    const uint32_t k = header->GetSrcSymCount();
+    const uint16_t blockNumber = header->GetSourceBlockNumber();
+    if (m_view.presentSymbols + m_queue.SymbolCount(block) < k) {
+        return 0;
+    }
+    const uint32_t callbacksBefore = m_callbacksMade;
+    reportOldUnrecoveredBlock(blockNumber, header->GetStrSeqStart(0));
+    if (m_callbacksMade != callbacksBefore) {
+        // The host's callback may have changed what is stored: look again.
+        if (!m_queue.IsValid(block)) {
+            return 0;
+        }
+        header = &m_queue.Header(block);
+        ViewBlock(*header, m_view);
+        if (m_view.presentSymbols >= k || m_view.presentSymbols + m_queue.SymbolCount(block) < k) {
+            return 0;
+        }
+    }
+
+    DecodeArea& area = AreaOfThisDepth();
+    const int result = doRsRecovery(area, block);
+    if (result != FEC_OK) {
+        DebugPrint("CVuroRSRecoveryDecoder::recoverfecScheme->Decode failed [%d]\n", result);
+        FlushWith(blockNumber);
+        return 0;
+    }
+    const uint32_t rebuilt = k - m_presentSourceSymbols;
+    std::stable_sort(area.out.begin(), area.out.begin() + rebuilt,
+                     [](const FecSymbol& a, const FecSymbol& b) { return a.index < b.index; });
+    m_lastRecoveredHeader = *header;
+    m_lastRecoveredAtCall = m_call;
+    m_haveLastRecovered = true;
+    if (!PlanDeliveries(area, rebuilt, m_queue.SymbolLength(block))) {
+        FlushWith(blockNumber);
+        return 0;
+    }
+
+    // Everything the decoder keeps about the block is settled before the host is called,
+    // so that a callback that hands a packet back finds the block done.
+    m_lastBlockRecoveryCount = static_cast<uint8_t>(rebuilt);
+    m_stats.OnRebuiltBlock(rebuilt);
+    m_recovered.Add(blockNumber);
+    for (uint32_t i = 0; i < area.deliveryCount; ++i) {
+        CallRecovered(area.deliveries[i].packet, area.deliveries[i].length);
+    }
+    FlushWith(blockNumber);
+    return 1;
+}
+
+bool CVuroRSRecoveryDecoder::PlanDeliveries(DecodeArea& area, uint32_t rebuilt, uint16_t symbolLength) const
+{
+    // A rebuilt packet is trusted only when its length fits the symbol and, for a packet
+    // sent in two halves, the halves are those of one packet of at most 1502 bytes;
+    // otherwise the decode combined symbols that do not belong together, and none of
+    // its packets is delivered.
+    const auto fits = [symbolLength](uint32_t length) { return length + SYMBOL_PREFIX_BYTES <= symbolLength; };
+    area.deliveryCount = 0;
+    for (uint32_t i = 0; i < rebuilt; ++i) {
+        uint8_t* symbol = area.out[i].data;
+        const uint16_t index = area.out[i].index;
+        const uint32_t length = LoadBE16(symbol);
+        switch (m_view.kinds[index]) {
+            case SymbolKind::WHOLE_PACKET:
+                if (!fits(length)) {
+                    return false;
+                }
+                if (length != 0) {
+                    area.deliveries[area.deliveryCount++] = {symbol + SYMBOL_PREFIX_BYTES,
+                                                             static_cast<uint16_t>(length)};
+                }
+                break;
+            case SymbolKind::FIRST_HALF: {
+                if (i + 1 >= rebuilt || area.out[i + 1].index != index + 1) {
+                    return false;
+                }
+                const uint8_t* second = area.out[i + 1].data;
+                const uint32_t secondLength = LoadBE16(second);
+                const bool halves = length == secondLength || length == secondLength + 1;
+                if (!fits(length) || !fits(secondLength) || !halves ||
+                    length + secondLength > MAX_MEDIA_PAYLOAD_BYTES) {
+                    return false;
+                }
+                // The second half joins the first in its own buffer.
+                std::memmove(symbol + SYMBOL_PREFIX_BYTES + length, second + SYMBOL_PREFIX_BYTES, secondLength);
+                if (length + secondLength != 0) {
+                    area.deliveries[area.deliveryCount++] = {symbol + SYMBOL_PREFIX_BYTES,
+                                                             static_cast<uint16_t>(length + secondLength)};
+                }
+                ++i;
+                break;
+            }
+            case SymbolKind::SECOND_HALF:
+            case SymbolKind::UNLISTED:
+                break;
+        }
+    }
+    return true;
+}
+
+void CVuroRSRecoveryDecoder::PassCompleteBlock(CRepairQueue::BlockRef block)
+{
+    const CRsFecHeader& header = m_queue.Header(block);
+    const uint32_t k = header.GetSrcSymCount();
+    const uint16_t blockNumber = header.GetSourceBlockNumber();
+    if (m_dryRunDone) {
+        if (--m_dryRunCountdown <= 0) {
+            m_dryRunDone = false;
+            m_dryRunVerified = false;
+        }
+    } else {
+        const uint32_t firstSsrc = header.GetStreamNoSSRC(0);
+        const uint16_t firstSeq = header.GetStrSeqStart(0);
+        const int slot = m_ring.Find(firstSsrc, firstSeq, m_call);
+        const uint32_t spared = header.GetFragmentationSSRCSeq(firstSsrc, firstSeq) ? 2U : 1U;
+        if (m_view.presentSymbols + m_queue.SymbolCount(block) >= k + spared) {
+            dryRun(block, slot);
+            m_dryRunDone = true;
+            m_dryRunCountdown = DRY_RUN_INTERVAL_BLOCKS;
+        } else {
+            m_undecidedBlock = blockNumber;
+        }
+    }
+    if (blockNumber == m_undecidedBlock) {
+        return;
+    }
+    const uint16_t marker = header.GetStrSeqStart(0);
+    m_recovered.Add(blockNumber);
+    reportOldUnrecoveredBlock(blockNumber, marker);
+    FlushWith(blockNumber);
+}
+
+uint32_t CVuroRSRecoveryDecoder::GatherInputs(CRepairQueue::BlockRef block, int leftOut, uint32_t& inputs)
+{
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < m_view.memberCount; ++i) {
+        const Member& member = m_view.members[i];
+        if (member.slot == leftOut) {
+            continue;
+        }
+        // The decode only reads its inputs; the ring's buffers serve as they are.
+        uint8_t* symbol = const_cast<uint8_t*>(m_ring.Symbol(member.slot));
+        const uint16_t length = m_ring.Length(member.slot);
+        if (!member.fragmented) {
+            m_inputs[count++] = {symbol, length, member.position};
+            continue;
+        }
+        // A packet sent in two halves: each half is a symbol with its own length prefix.
+        const uint16_t payload = static_cast<uint16_t>(length - SYMBOL_PREFIX_BYTES);
+        const auto second = static_cast<uint16_t>(payload / 2);
+        const auto first = static_cast<uint16_t>(payload - second);
+        uint8_t* firstHalf = m_halves.get() + size_t{member.position} * HALF_STRIDE_BYTES;
+        uint8_t* secondHalf = firstHalf + HALF_STRIDE_BYTES;
+        StoreBE16(firstHalf, first);
+        std::memcpy(firstHalf + SYMBOL_PREFIX_BYTES, symbol + SYMBOL_PREFIX_BYTES, first);
+        StoreBE16(secondHalf, second);
+        std::memcpy(secondHalf + SYMBOL_PREFIX_BYTES, symbol + SYMBOL_PREFIX_BYTES + first, second);
+        m_inputs[count++] = {firstHalf, static_cast<uint16_t>(first + SYMBOL_PREFIX_BYTES), member.position};
+        m_inputs[count++] = {secondHalf, static_cast<uint16_t>(second + SYMBOL_PREFIX_BYTES),
+                             static_cast<uint16_t>(member.position + 1)};
+    }
+    const uint32_t sources = count;
+    m_queue.ForEachSymbol(block, [this, &count](const uint8_t* symbol, uint16_t length, uint8_t index) {
+        if (count < m_inputs.size()) {
+            m_inputs[count++] = {const_cast<uint8_t*>(symbol), length, index};
+        }
+    });
+    std::fill(m_inputs.begin() + count, m_inputs.end(), FecSymbol{nullptr, 0, 0});
+    inputs = count;
+    return sources;
+}
+
+int CVuroRSRecoveryDecoder::doRsRecovery(DecodeArea& area, CRepairQueue::BlockRef block)
+{
+    const CRsFecHeader& header = m_queue.Header(block);
+    if (m_fecScheme == nullptr) {
+        return FEC_ERR_UNDETERMINED_BLOCK;
+    }
+    const uint32_t k = header.GetSrcSymCount();
+    const uint32_t n = header.GetEncSymCount();
+    if (k > MAX_SOURCE_SYMBOLS) {
+        return FEC_ERR_TOO_MANY_SOURCE;
+    }
+    if (n > MAX_ENCODING_SYMBOLS) {
+        return FEC_ERR_TOO_MANY_REPAIR;
+    }
+    const uint16_t blockNumber = header.GetSourceBlockNumber();
+    const uint8_t version = header.GetVersion();
+    if (const auto other = m_queue.OtherVersionOf(blockNumber, version)) {
+        VURO_LOG(WARNING,
+                 "CVuroRSRecoveryEncoder::doRsRecovery Fec header versions are inconsistent within the same "
+                 "source block, rsrp.GetVersion()="
+                     << unsigned{version} << ", fecPkt.header.GetVersion()=" << unsigned{*other});
+        m_recovered.Add(blockNumber);
+        return FEC_ERR_UNDETERMINED_BLOCK;
+    }
+
+    uint32_t inputs = 0;
+    m_presentSourceSymbols = GatherInputs(block, -1, inputs);
+    if (inputs < k) {
+        // Never a decode from fewer real symbols than the block has.
+        return FEC_ERR_UNDETERMINED_BLOCK;
+    }
+    for (uint32_t i = 0; i < k - m_presentSourceSymbols; ++i) {
+        area.out[i] = {area.bytes.get() + size_t{i} * PACKET_BUFFER_BYTES, static_cast<uint16_t>(PACKET_BUFFER_BYTES),
+                       static_cast<uint16_t>(i)};
+    }
+    DebugInputs(m_presentSourceSymbols, inputs);
+    const FecParams params{static_cast<uint8_t>(k), static_cast<uint8_t>(n)};
+    return m_fecScheme->Decode(&params, m_inputs.data(), area.out.data());
+}
+
+void CVuroRSRecoveryDecoder::dryRun(CRepairQueue::BlockRef block, int slot)
+{
+    if (m_dryRunVerified) {
+        DebugPrint("dryRun is already verified.. no point doing it again\n");
+        return;
+    }
+    const CRsFecHeader& header = m_queue.Header(block);
+    const uint32_t k = header.GetSrcSymCount();
+    const uint32_t n = header.GetEncSymCount();
+    if (slot < 0 || m_fecScheme == nullptr || k > MAX_SOURCE_SYMBOLS || n > MAX_ENCODING_SYMBOLS) {
+        return;
+    }
+    DecodeArea& area = AreaOfThisDepth();
+    for (uint32_t i = 0; i < MAX_SOURCE_SYMBOLS; ++i) {
+        area.out[i] = {area.bytes.get() + size_t{i} * PACKET_BUFFER_BYTES, static_cast<uint16_t>(PACKET_BUFFER_BYTES),
+                       UNSET_INDEX};
+    }
+    uint32_t inputs = 0;
+    GatherInputs(block, slot, inputs);
+    if (inputs < k) {
+        return;
+    }
+    const FecParams params{static_cast<uint8_t>(k), static_cast<uint8_t>(n)};
+    const int result = m_fecScheme->Decode(&params, m_inputs.data(), area.out.data());
+    uint32_t rebuilt = 0;
+    while (rebuilt < MAX_SOURCE_SYMBOLS && area.out[rebuilt].index != UNSET_INDEX) {
+        ++rebuilt;
+    }
+    if (result != FEC_OK) {
+        DebugPrint("Dry Run Decode FAILED ??? : ret = %d\n", result);
+        return;
+    }
+    if (rebuilt == 0) {
+        return;
+    }
+
+    const uint16_t symbolLength = m_queue.SymbolLength(block);
+    const uint8_t* first = area.out[0].data + SYMBOL_PREFIX_BYTES;
+    const uint32_t firstLength = LoadBE16(area.out[0].data);
+    if (firstLength == 0 || firstLength + SYMBOL_PREFIX_BYTES > symbolLength) {
+        return;
+    }
+    const uint8_t* second = nullptr;
+    uint32_t secondLength = 0;
+    if (m_view.kinds[area.out[0].index] == SymbolKind::FIRST_HALF) {
+        if (rebuilt < 2) {
+            return;
+        }
+        second = area.out[1].data + SYMBOL_PREFIX_BYTES;
+        secondLength = LoadBE16(area.out[1].data);
+        if (secondLength == 0 || secondLength + SYMBOL_PREFIX_BYTES > symbolLength ||
+            firstLength + secondLength > MAX_MEDIA_PAYLOAD_BYTES) {
+            return;
+        }
+    }
+    const uint8_t* kept = m_ring.Symbol(slot) + SYMBOL_PREFIX_BYTES;
+    const size_t keptLength = m_ring.Length(slot) - SYMBOL_PREFIX_BYTES;
+    m_dryRunVerified = keptLength == firstLength + secondLength && std::memcmp(kept, first, firstLength) == 0 &&
+                       (secondLength == 0 || std::memcmp(kept + firstLength, second, secondLength) == 0);
+    DebugPrint("Dry Run completed and : %s\n", m_dryRunVerified ? "VERIFIED" : "FAILED");
+    if (!m_dryRunVerified) {
+        DebugPrint("Dry Run completed and : FAILED!!\n");
+    }
+}
+
+void CVuroRSRecoveryDecoder::reportOldUnrecoveredBlock(uint16_t blockNumber, uint16_t marker)
+{
+    // Block numbers start at 0 and the block before block 0 is never reported.
+    if (blockNumber == 0) {
+        return;
+    }
+    const auto previousNumber = static_cast<uint16_t>(blockNumber - 1);
+    const auto previous = m_queue.LatestOf(previousNumber);
+    if (!previous || m_recovered.Contains(previousNumber)) {
+        return;
+    }
+    const CRsFecHeader& header = m_queue.Header(*previous);
+    const uint32_t needed = header.GetSrcSymCount();
+    const uint32_t found = PresentSymbols(header);
+    const uint32_t fecFound = m_queue.SymbolCount(*previous);
+    if (needed <= found + fecFound) {
+        return;
+    }
+    DebugPrint(
+        "There seems to be old unrecovered blocks: packets needed: %ldu, packets found: %ldu, fecPackets found: %ldu\n",
+        static_cast<long>(needed), static_cast<long>(found), static_cast<long>(fecFound));
+    dumpSrcPackets();
+    if (marker == m_lastReportMarker) {
+        return;
+    }
+    const uint32_t lost = needed - found;
+    m_stats.OnBlockGivenUp(lost);
+    m_lastReportMarker = marker;
+    CallUnrecoverable(lost);
+}
+
+void CVuroRSRecoveryDecoder::FlushWith(uint16_t blockNumber)
+{
+    if (m_haveLastRecovered && !HasExpired(m_lastRecoveredAtCall, m_call)) {
+        std::bitset<MAX_RING_SIZE> listed;
+        ForEachListedPacket(m_lastRecoveredHeader, [this, &listed](uint32_t ssrc, uint16_t seq, uint32_t, bool) {
+            const int slot = m_ring.Find(ssrc, seq, m_call);
+            if (slot != CMediaRing::NOT_FOUND) {
+                listed[static_cast<size_t>(slot)] = true;
+            }
+        });
+        m_ring.DropBelowWriteIndex(listed);
+    }
+    m_queue.DropUpTo(blockNumber);
+    m_queue.Trim(REPAIR_QUEUE_LIMIT);
+}
+
+void CVuroRSRecoveryDecoder::flushSrcPacketsWithRsFecHeader(const CRsFecHeader* header)
+{
+    if (header != nullptr) {
+        FlushWith(header->GetSourceBlockNumber());
+    }
+}
+
+void CVuroRSRecoveryDecoder::flushSrcPacketsWithoutRsFecHeader()
+{
+    m_ring.Clear();
+    m_queue.Clear();
+}
+
+void CVuroRSRecoveryDecoder::getMetricsAndResetInterval(RSRecoveryMetrics* metrics)
+{
+    m_stats.TakeMetricsAndResetInterval(*metrics);
+}
+
+}  // namespace DALKVURO

@@ -1,0 +1,153 @@
+// The recovery decoder: takes every received media and repair packet, and rebuilds
+// the lost media packets of a source block as soon as the block holds enough symbols.
+//
+// A short receiveInd and recover work over three parts that each keep their own
+// invariant: the media ring (the latest media packets, found by SSRC and number),
+// the repair queue (repair symbols grouped by the block description they came with)
+// and the statistics. Everything runs inside the host's call; the host's callbacks
+// may call back into the decoder.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "fec/code/fec_scheme.h"
+#include "fec/decoder/decoder_limits.h"
+#include "fec/decoder/media_ring.h"
+#include "fec/decoder/recovered_blocks.h"
+#include "fec/decoder/recovery_stats.h"
+#include "fec/decoder/repair_queue.h"
+#include "fec/header/rs_fec_header.h"
+#include "vuro/fec_decoder.h"
+
+#if defined(__GNUC__)
+#define VURO_FEC_DEBUG_FORMAT __attribute__((format(printf, 1, 2)))
+#else
+#define VURO_FEC_DEBUG_FORMAT
+#endif
+
+namespace DALKVURO {
+
+class CVuroRSRecoveryDecoder {
+public:
+    // ringSize media packets are kept (at most 128, 0 counts as 1); repair packets of a
+    // header version above highestVersion are refused.
+    CVuroRSRecoveryDecoder(void* ctx, RecoveredPacketCB recovered, uint32_t ringSize, uint8_t highestVersion);
+    ~CVuroRSRecoveryDecoder();
+    CVuroRSRecoveryDecoder(const CVuroRSRecoveryDecoder&) = delete;
+    CVuroRSRecoveryDecoder& operator=(const CVuroRSRecoveryDecoder&) = delete;
+
+    // 1 when this call rebuilt a block and delivered its packets, else 0.
+    int receiveInd(uint32_t ssrc, uint16_t seq, const uint8_t* data, size_t size, bool isFec);
+    void registerProtectionStatusCBs(BlockUnrecoverableCB unrecoverable, NewProtectedBlockCB newBlock);
+
+    void flushSrcPacketsWithRsFecHeader(const CRsFecHeader* header);
+    void flushSrcPacketsWithoutRsFecHeader();
+
+    uint8_t getLastBlockRecoveryCount() const { return m_lastBlockRecoveryCount; }
+    bool dryRunSuccess() const { return m_dryRunVerified; }
+    void getMetricsAndResetInterval(RSRecoveryMetrics* metrics);
+
+private:
+    // What each source symbol position of a block is.
+    enum class SymbolKind : uint8_t { UNLISTED, WHOLE_PACKET, FIRST_HALF, SECOND_HALF };
+
+    // A media packet of the ring that a block lists.
+    struct Member {
+        uint8_t slot;
+        uint8_t position;
+        bool fragmented;
+    };
+
+    // What the ring holds of one block, worked out from its header.
+    struct BlockView {
+        uint32_t presentSymbols = 0;
+        uint32_t memberCount = 0;
+        std::array<Member, MAX_SOURCE_SYMBOLS> members{};
+        std::array<SymbolKind, 256> kinds{};
+    };
+
+    // The rebuilt symbols of one decode and the packets made of them. Each nesting
+    // depth of host callbacks has its own, so that a decode inside a callback leaves
+    // the packets still to be delivered alone.
+    struct DecodeArea {
+        std::unique_ptr<uint8_t[]> bytes;
+        std::array<FecSymbol, MAX_SOURCE_SYMBOLS> out{};
+        struct Delivery {
+            const uint8_t* packet;
+            uint16_t length;
+        };
+        std::array<Delivery, MAX_SOURCE_SYMBOLS> deliveries{};
+        uint32_t deliveryCount = 0;
+    };
+
+    int ReceiveMedia(uint32_t ssrc, uint16_t seq, const uint8_t* data, size_t size);
+    int ReceiveRepair(uint16_t seq, const uint8_t* data, size_t size);
+    void FollowStreamsOf(const CRsFecHeader& header);
+
+    int recover(CRepairQueue::BlockRef block);
+    int RecoverMissing(CRepairQueue::BlockRef block);
+    void PassCompleteBlock(CRepairQueue::BlockRef block);
+    int doRsRecovery(DecodeArea& area, CRepairQueue::BlockRef block);
+    void dryRun(CRepairQueue::BlockRef block, int slot);
+    void reportOldUnrecoveredBlock(uint16_t blockNumber, uint16_t marker);
+    void FlushWith(uint16_t blockNumber);
+
+    void ViewBlock(const CRsFecHeader& header, BlockView& view);
+    uint32_t PresentSymbols(const CRsFecHeader& header);
+    // Fills the inputs with the block's source symbols (leaving one slot out, or none
+    // with -1) and then its queued repair symbols; the number of source symbols.
+    uint32_t GatherInputs(CRepairQueue::BlockRef block, int leftOut, uint32_t& inputs);
+    bool PlanDeliveries(DecodeArea& area, uint32_t rebuilt, uint16_t symbolLength) const;
+    DecodeArea& AreaOfThisDepth();
+
+    void CallRecovered(const uint8_t* packet, size_t length);
+    void CallUnrecoverable(uint32_t lost);
+    void CallNewBlock(uint8_t sourceSymbols);
+
+    // Diagnostic dumps to standard output, compiled in with VURO_FEC_DEBUG.
+    void DebugStoredMedia(uint32_t ssrc, uint16_t seq) const;
+    void DebugInputs(uint32_t sourceSymbols, uint32_t inputs) const;
+    void dumpSrcPackets() const;
+    static void DebugPrint(const char* format, ...) VURO_FEC_DEBUG_FORMAT;
+
+    const uint8_t m_version;
+    void* const m_ctx;
+    const RecoveredPacketCB m_recoveredCb;
+    BlockUnrecoverableCB m_unrecoverableCb = nullptr;
+    NewProtectedBlockCB m_newBlockCb = nullptr;
+
+    uint32_t m_call = 0;  // receive calls so far, the clock of every expiry
+    uint32_t m_callbackDepth = 0;
+    uint32_t m_callbacksMade = 0;
+
+    CMediaRing m_ring;
+    CRepairQueue m_queue;
+    CRecoveryStats m_stats;
+    CRecoveredBlocks m_recovered;
+
+    CRsFecHeader m_lastRecoveredHeader;
+    uint32_t m_lastRecoveredAtCall = 0;
+    bool m_haveLastRecovered = false;
+    uint8_t m_lastBlockRecoveryCount = 0;
+    uint32_t m_presentSourceSymbols = 0;
+    uint32_t m_lastReportMarker = 0;
+
+    bool m_dryRunVerified = false;
+    bool m_dryRunDone = false;
+    int32_t m_dryRunCountdown;
+    uint32_t m_undecidedBlock = 0;
+
+    IFecScheme* m_fecScheme = nullptr;
+    BlockView m_view;
+    std::array<FecSymbol, MAX_ENCODING_SYMBOLS> m_inputs{};
+    // The two halves of fragmented packets, each behind its own length prefix.
+    std::unique_ptr<uint8_t[]> m_halves;
+    std::vector<std::unique_ptr<DecodeArea>> m_areas;
+};
+
+}  // namespace DALKVURO

@@ -1,0 +1,189 @@
+#include "fec/decoder/repair_queue.h"
+
+#include <cstring>
+
+namespace DALKVURO {
+
+namespace {
+constexpr uint16_t NO_ENTRY = 0xFFFF;
+constexpr uint16_t HALF_BLOCK_NUMBER_SPACE = 0x8000;
+
+bool IsAtOrBefore(uint16_t blockNumber, uint16_t reference)
+{
+    return static_cast<uint16_t>(reference - blockNumber) < HALF_BLOCK_NUMBER_SPACE;
+}
+}  // namespace
+
+CRepairQueue::CRepairQueue() : m_blocks(REPAIR_QUEUE_LIMIT + 1)
+{
+    m_packets.reserve(REPAIR_QUEUE_LIMIT + 1);
+    m_buffers.reserve(REPAIR_QUEUE_LIMIT + 1);
+    m_freeBuffers.reserve(REPAIR_QUEUE_LIMIT + 1);
+}
+
+bool CRepairQueue::IsValid(BlockRef block) const
+{
+    const Block& entry = m_blocks[block.entry];
+    return entry.symbols != 0 && entry.generation == block.generation;
+}
+
+CRepairQueue::BlockRef CRepairQueue::Add(const uint8_t* symbol, uint16_t length, uint32_t call, bool& duplicate)
+{
+    duplicate = false;
+    if (m_packets.size() >= REPAIR_QUEUE_LIMIT) {
+        Trim(REPAIR_QUEUE_LIMIT - 1);
+    }
+    CRsFecHeader& incoming = m_blocks[m_spare].header;
+    const uint8_t index = incoming.GetEncSymIdx();
+    uint16_t entry = NO_ENTRY;
+    for (size_t i = 0; i < m_blocks.size() && entry == NO_ENTRY; ++i) {
+        Block& candidate = m_blocks[i];
+        if (candidate.symbols == 0 || candidate.symbolLength != length ||
+            candidate.header.GetSourceBlockNumber() != incoming.GetSourceBlockNumber()) {
+            continue;
+        }
+        // Headers compare with their symbol index; the copies of one block differ in that alone.
+        incoming.SetEncSymIdx(candidate.header.GetEncSymIdx());
+        if (candidate.header == incoming) {
+            entry = static_cast<uint16_t>(i);
+        }
+        incoming.SetEncSymIdx(index);
+    }
+
+    if (entry == NO_ENTRY) {
+        entry = m_spare;
+        Block& fresh = m_blocks[entry];
+        fresh.symbolLength = length;
+        fresh.indexes.reset();
+        for (size_t i = 0; i < m_blocks.size(); ++i) {
+            if (i != entry && m_blocks[i].symbols == 0) {
+                m_spare = static_cast<uint16_t>(i);
+                break;
+            }
+        }
+    } else if (m_blocks[entry].indexes[index]) {
+        duplicate = true;
+        return {entry, m_blocks[entry].generation};
+    }
+
+    if (m_freeBuffers.empty()) {
+        m_buffers.push_back(std::make_unique_for_overwrite<uint8_t[]>(PACKET_BUFFER_BYTES));
+        m_freeBuffers.push_back(m_buffers.back().get());
+    }
+    uint8_t* buffer = m_freeBuffers.back();
+    m_freeBuffers.pop_back();
+    std::memcpy(buffer, symbol, length);
+    m_packets.push_back({buffer, length, entry, index, call});
+    Block& block = m_blocks[entry];
+    ++block.symbols;
+    block.indexes[index] = true;
+    return {entry, block.generation};
+}
+
+void CRepairQueue::Release(const Packet& packet)
+{
+    m_freeBuffers.push_back(packet.symbol);
+    Block& block = m_blocks[packet.entry];
+    block.indexes[packet.index] = false;
+    if (--block.symbols == 0) {
+        ++block.generation;
+    }
+}
+
+template <typename Drop>
+void CRepairQueue::RemoveIf(Drop drop)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < m_packets.size(); ++i) {
+        if (drop(i, m_packets[i])) {
+            Release(m_packets[i]);
+        } else {
+            m_packets[kept++] = m_packets[i];
+        }
+    }
+    m_packets.resize(kept);
+}
+
+bool CRepairQueue::HoldsBlockOf(uint16_t blockNumber, uint32_t firstSsrc) const
+{
+    for (const Block& block : m_blocks) {
+        if (block.symbols != 0 && block.header.GetSourceBlockNumber() == blockNumber &&
+            block.header.GetStreamNoSSRC(0) == firstSsrc) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<uint8_t> CRepairQueue::OtherVersionOf(uint16_t blockNumber, uint8_t version) const
+{
+    for (const Packet& packet : m_packets) {
+        const CRsFecHeader& header = m_blocks[packet.entry].header;
+        if (header.GetSourceBlockNumber() == blockNumber && header.GetVersion() != version) {
+            return header.GetVersion();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<CRepairQueue::BlockRef> CRepairQueue::LatestOf(uint16_t blockNumber) const
+{
+    for (size_t i = m_packets.size(); i-- > 0;) {
+        const Block& block = m_blocks[m_packets[i].entry];
+        if (block.header.GetSourceBlockNumber() == blockNumber) {
+            return BlockRef{m_packets[i].entry, block.generation};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<CRepairQueue::BlockRef> CRepairQueue::FirstListing(uint32_t ssrc, uint16_t seq) const
+{
+    std::bitset<REPAIR_QUEUE_LIMIT + 1> asked;
+    for (const Packet& packet : m_packets) {
+        if (asked[packet.entry]) {
+            continue;
+        }
+        asked[packet.entry] = true;
+        const Block& block = m_blocks[packet.entry];
+        if (block.header.GetPositionSSRCSeq(ssrc, seq) >= 0) {
+            return BlockRef{packet.entry, block.generation};
+        }
+    }
+    return std::nullopt;
+}
+
+void CRepairQueue::DropUpTo(uint16_t blockNumber)
+{
+    RemoveIf([this, blockNumber](size_t, const Packet& packet) {
+        return IsAtOrBefore(m_blocks[packet.entry].header.GetSourceBlockNumber(), blockNumber);
+    });
+}
+
+void CRepairQueue::Trim(size_t limit)
+{
+    if (m_packets.size() <= limit) {
+        return;
+    }
+    const size_t excess = m_packets.size() - limit;
+    RemoveIf([excess](size_t i, const Packet&) { return i < excess; });
+}
+
+void CRepairQueue::Expire(uint32_t call)
+{
+    // Packets are queued in call order, so the expired ones lead.
+    size_t expired = 0;
+    while (expired < m_packets.size() && HasExpired(m_packets[expired].storedAtCall, call)) {
+        ++expired;
+    }
+    if (expired != 0) {
+        RemoveIf([expired](size_t i, const Packet&) { return i < expired; });
+    }
+}
+
+void CRepairQueue::Clear()
+{
+    RemoveIf([](size_t, const Packet&) { return true; });
+}
+
+}  // namespace DALKVURO

@@ -1,0 +1,117 @@
+// The repair packets kept until their block is rebuilt or given up, in arrival order.
+//
+// Packets whose headers describe the same block in the same way (equal in all but the
+// symbol index) and whose symbols have one length form one block entry, which holds
+// that header once. Only the symbols of one entry are ever combined, so a sender that
+// restarted, or a truncated packet, cannot mix its symbols with those of another. An
+// entry holds each symbol index once.
+//
+// Invariants: at most REPAIR_QUEUE_LIMIT packets; every packet belongs to a block
+// entry with at least one packet; one spare entry is always free to parse into.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "fec/decoder/decoder_limits.h"
+#include "fec/header/rs_fec_header.h"
+
+namespace DALKVURO {
+
+class CRepairQueue {
+public:
+    // A block entry; it stays valid until the entry's last packet leaves the queue.
+    struct BlockRef {
+        uint16_t entry = 0;
+        uint32_t generation = 0;
+    };
+
+    CRepairQueue();
+
+    // The header that the next repair packet is parsed into, without a copy.
+    CRsFecHeader& Incoming() { return m_blocks[m_spare].header; }
+
+    // Queues the symbol of the packet just parsed into Incoming(), making room first
+    // when the queue is full. Sets duplicate, and stores nothing, when its block entry
+    // holds that symbol index already.
+    BlockRef Add(const uint8_t* symbol, uint16_t length, uint32_t call, bool& duplicate);
+
+    bool IsValid(BlockRef block) const;
+    const CRsFecHeader& Header(BlockRef block) const { return m_blocks[block.entry].header; }
+    uint16_t SymbolLength(BlockRef block) const { return m_blocks[block.entry].symbolLength; }
+    uint32_t SymbolCount(BlockRef block) const { return m_blocks[block.entry].symbols; }
+
+    // Whether a queued packet has this block number and this SSRC in its first entry.
+    bool HoldsBlockOf(uint16_t blockNumber, uint32_t firstSsrc) const;
+    // The version of the first queued packet, in arrival order, of this block number
+    // whose header has a version other than this one.
+    std::optional<uint8_t> OtherVersionOf(uint16_t blockNumber, uint8_t version) const;
+    // The block entry of the packet of this block number that arrived last.
+    std::optional<BlockRef> LatestOf(uint16_t blockNumber) const;
+    // The block entry of the first packet, in arrival order, whose header lists this
+    // media packet.
+    std::optional<BlockRef> FirstListing(uint32_t ssrc, uint16_t seq) const;
+
+    // Calls visit(symbol, length, index) for the symbols of a block entry, in arrival order.
+    template <typename Visit>
+    void ForEachSymbol(BlockRef block, Visit visit) const
+    {
+        for (const Packet& packet : m_packets) {
+            if (packet.entry == block.entry) {
+                visit(packet.symbol, packet.length, packet.index);
+            }
+        }
+    }
+
+    // Calls visit(length, index, header) for every queued packet, in arrival order.
+    template <typename Visit>
+    void ForEachPacket(Visit visit) const
+    {
+        for (const Packet& packet : m_packets) {
+            visit(packet.length, packet.index, m_blocks[packet.entry].header);
+        }
+    }
+
+    // Removes every packet of this block number or of one before it, the shorter way
+    // round the block numbers.
+    void DropUpTo(uint16_t blockNumber);
+    // Removes the oldest packets until at most limit are left.
+    void Trim(size_t limit);
+    // Removes the packets stored too many receive calls ago.
+    void Expire(uint32_t call);
+    void Clear();
+
+    size_t Size() const { return m_packets.size(); }
+
+private:
+    struct Packet {
+        uint8_t* symbol;
+        uint16_t length;
+        uint16_t entry;
+        uint8_t index;
+        uint32_t storedAtCall;
+    };
+    struct Block {
+        CRsFecHeader header;
+        uint16_t symbolLength = 0;
+        uint32_t symbols = 0;  // 0: the entry is free
+        uint32_t generation = 0;
+        std::bitset<256> indexes;
+    };
+
+    void Release(const Packet& packet);
+    template <typename Drop>
+    void RemoveIf(Drop drop);
+
+    std::vector<Block> m_blocks;  // one more than packets can be queued: the spare
+    uint16_t m_spare = 0;
+    std::vector<Packet> m_packets;
+    // Symbol buffers: each allocated once and handed back when its packet leaves.
+    std::vector<std::unique_ptr<uint8_t[]>> m_buffers;
+    std::vector<uint8_t*> m_freeBuffers;
+};
+
+}  // namespace DALKVURO
