@@ -1,0 +1,181 @@
+// The whole recovery encoder, through the exported functions: one source block
+// of 1200-byte packets closed into its repair packets, per iteration.
+//   x_bare_encode  time per block over the peer library's bare ec_encode_data of
+//                  the same block (same matrix), from alternating batches of one run
+//   ns_per_packet  the encoder's time per media packet
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "fec/code/fec_codec.h"
+#include "fec/code/fec_codec_cache.h"
+#include "frame/log.h"
+#include "vuro/fec_encoder.h"
+
+#if defined(VURO_BENCH_WITH_ISAL)
+#include <isa-l/erasure_code.h>
+#endif
+
+namespace {
+
+constexpr size_t PAYLOAD_BYTES = 1200;
+constexpr size_t SYMBOL_BYTES = PAYLOAD_BYTES + 2;  // the length prefix
+constexpr int WARM_UP_BLOCKS = 8;
+
+void CountRepair(void* ctx, const uint8_t* packet, size_t length, uint32_t /*seq*/, uint32_t /*timestamp*/)
+{
+    benchmark::DoNotOptimize(packet);
+    *static_cast<size_t*>(ctx) += length;
+}
+
+// One encoder fed block after block of media packets with rising numbers.
+class EncoderRun {
+public:
+    EncoderRun(int k, int repairs) : m_k(k), m_payloads(static_cast<size_t>(k), std::vector<uint8_t>(PAYLOAD_BYTES))
+    {
+        uint32_t state = 12345;
+        for (auto& payload : m_payloads) {
+            for (uint8_t& byte : payload) {
+                state = state * 1103515245U + 12345U;
+                byte = static_cast<uint8_t>(state >> 24);
+            }
+        }
+        m_encoder = newCVuroRSRecoveryEncoderWithoutGetFecLevel(&m_repairBytes, CountRepair, static_cast<uint8_t>(k),
+                                                                static_cast<uint8_t>(repairs), false, 0);
+    }
+    ~EncoderRun() { deleteCVuroRSRecoveryEncoder(m_encoder); }
+    EncoderRun(const EncoderRun&) = delete;
+    EncoderRun& operator=(const EncoderRun&) = delete;
+
+    void Block()
+    {
+        for (int j = 0; j < m_k; ++j) {
+            const auto& payload = m_payloads[static_cast<size_t>(j)];
+            CVuroRSRecoveryEncoder_addMediaPacket(m_encoder, 0x1234, m_seq++, payload.data(), payload.size(),
+                                                  j + 1 == m_k);
+        }
+    }
+
+    const std::vector<std::vector<uint8_t>>& Payloads() const { return m_payloads; }
+    size_t RepairBytes() const { return m_repairBytes; }
+
+private:
+    int m_k;
+    std::vector<std::vector<uint8_t>> m_payloads;
+    CVuroRSRecoveryEncoder* m_encoder = nullptr;
+    uint16_t m_seq = 0;
+    size_t m_repairBytes = 0;
+};
+
+// The peer's encode of a block of the same symbols with the same repair rows.
+class PeerEncode {
+public:
+    PeerEncode(int k, int repairs, const std::vector<std::vector<uint8_t>>& payloads)
+    {
+#if defined(VURO_BENCH_WITH_ISAL)
+        DALKVURO::FecCodecCacheAddRef();
+        const DALKVURO::FecCodec* codec = DALKVURO::GetCachedFecCodec(k, k + repairs);
+        m_tables.resize(static_cast<size_t>(32) * k * repairs);
+        ec_init_tables(k, repairs, const_cast<uint8_t*>(codec->Row(k)), m_tables.data());
+        for (const auto& payload : payloads) {
+            m_source.emplace_back(SYMBOL_BYTES);
+            std::copy(payload.begin(), payload.end(), m_source.back().begin() + 2);
+        }
+        m_repair.assign(static_cast<size_t>(repairs), std::vector<uint8_t>(SYMBOL_BYTES));
+        for (auto& s : m_source) {
+            m_data.push_back(s.data());
+        }
+        for (auto& r : m_repair) {
+            m_coding.push_back(r.data());
+        }
+#else
+        (void)k;
+        (void)repairs;
+        (void)payloads;
+#endif
+    }
+    ~PeerEncode()
+    {
+#if defined(VURO_BENCH_WITH_ISAL)
+        DALKVURO::FecCodecCacheRelease();
+#endif
+    }
+    PeerEncode(const PeerEncode&) = delete;
+    PeerEncode& operator=(const PeerEncode&) = delete;
+
+    bool Available() const
+    {
+        return !m_data.empty();
+    }
+    void Encode()
+    {
+#if defined(VURO_BENCH_WITH_ISAL)
+        ec_encode_data(static_cast<int>(SYMBOL_BYTES), static_cast<int>(m_data.size()),
+                       static_cast<int>(m_coding.size()), m_tables.data(), m_data.data(), m_coding.data());
+        benchmark::DoNotOptimize(m_coding[0]);
+#endif
+    }
+
+private:
+    std::vector<uint8_t> m_tables;
+    std::vector<std::vector<uint8_t>> m_source;
+    std::vector<std::vector<uint8_t>> m_repair;
+    std::vector<uint8_t*> m_data;
+    std::vector<uint8_t*> m_coding;
+};
+
+// Time per call of a over that of b, from the fastest of alternating batches.
+template <class A, class B>
+double TimeRatio(A&& a, B&& b)
+{
+    constexpr int ROUNDS = 15;
+    constexpr int CALLS = 40;
+    double bestA = 1e30;
+    double bestB = 1e30;
+    for (int round = 0; round < ROUNDS; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < CALLS; ++i) {
+            a();
+        }
+        const auto middle = std::chrono::steady_clock::now();
+        for (int i = 0; i < CALLS; ++i) {
+            b();
+        }
+        const auto end = std::chrono::steady_clock::now();
+        bestA = std::min(bestA, std::chrono::duration<double>(middle - start).count());
+        bestB = std::min(bestB, std::chrono::duration<double>(end - middle).count());
+    }
+    return bestA / bestB;
+}
+
+void BM_EncoderBlock(benchmark::State& state)
+{
+    DALKVURO::SetHostIsLogging([](int32_t) { return false; });
+    const int k = static_cast<int>(state.range(0));
+    const int repairs = static_cast<int>(state.range(1));
+    EncoderRun run(k, repairs);
+    for (int i = 0; i < WARM_UP_BLOCKS; ++i) {
+        run.Block();
+    }
+    if (run.RepairBytes() == 0) {
+        state.SkipWithError("the encoder sent no repair packets");
+        return;
+    }
+    for (auto _ : state) {
+        run.Block();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * k * static_cast<int64_t>(PAYLOAD_BYTES));
+    state.counters["ns_per_packet"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * k,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    PeerEncode peer(k, repairs, run.Payloads());
+    if (peer.Available()) {
+        state.counters["x_bare_encode"] = TimeRatio([&] { run.Block(); }, [&] { peer.Encode(); });
+    }
+}
+BENCHMARK(BM_EncoderBlock)->Args({32, 8})->Args({64, 16});
+
+}  // namespace
