@@ -94,11 +94,11 @@ bool CEarlyFeedbackChecker::Check() const
     if (Sub(m_lastTick, m_firstTick) < m_minSpan || m_samples < MIN_SAMPLES) {
         return false;
     }
-    const int32_t threshold = GetThreshold();
+    // The floor first: it spares the threshold's division on almost every packet.
     if (m_smoothedDelay <= DELAY_FLOOR_MS) {
         return false;
     }
-    return m_smoothedDelay > Add(m_referenceDelay, threshold);
+    return m_smoothedDelay > Add(m_referenceDelay, GetThreshold());
 }
 
 void CEarlyFeedbackChecker::Reset()

@@ -18,7 +18,7 @@
 
 namespace DALKVURO::trel {
 
-class CNetworkQDelay {
+class CNetworkQDelay final {
 public:
     static constexpr uint32_t MAX_PERIODS = 5;
 

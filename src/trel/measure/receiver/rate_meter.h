@@ -37,6 +37,9 @@ public:
     // Forgets every bucket and the last rate; keeps the settings and the tag.
     void reset();
 
+    // The bytes of the buckets in the window that ends at nowTick, found afresh.
+    uint32_t WindowSum(uint32_t nowTick) const;
+
     void SetTag(const std::string& tag) { m_tag = tag; }
     uint32_t Interval() const { return m_interval; }
     uint32_t Window() const { return m_window; }
@@ -48,6 +51,19 @@ private:
     static constexpr uint32_t DEFAULT_INTERVAL_MS = 10;
     static constexpr uint32_t DEFAULT_WINDOW_MS = 100;
 
+    // Which buckets a window starting at `cutoff` holds, and for how far the
+    // start may move ahead before that changes.
+    struct WindowWalk {
+        bool valid = false;
+        uint32_t cutoff = 0;
+        uint32_t stableSpan = 0;  // the walk holds for cutoffs less than this far ahead
+        bool currentCounted = false;
+        uint32_t olderSum = 0;  // bytes of the counted buckets before the current one
+    };
+
+    uint32_t Cutoff(uint32_t nowTick) const;
+    WindowWalk WalkWindow(uint32_t cutoff) const;
+
     std::array<RateBucket, BUCKET_COUNT> m_buckets{};
     float m_alpha = 0.0f;
     uint32_t m_currPos = 0;
@@ -56,6 +72,7 @@ private:
     uint32_t m_interval = DEFAULT_INTERVAL_MS;
     uint32_t m_window = DEFAULT_WINDOW_MS;
     std::string m_tag;
+    WindowWalk m_walk;  // dropped whenever a bucket opens or the meter clears
 };
 
 }  // namespace DALKVURO::trel

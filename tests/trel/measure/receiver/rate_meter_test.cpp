@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
 
 #include "trel/bandwidth/metrics/captured_log.h"
@@ -98,6 +99,37 @@ TEST(RateMeter, MeasuresRatesBeyondThirtyFourMegabitsPerSecond)
         now += 101;
     }
     EXPECT_EQ(meter.rate(now - 101), 5000000U);
+}
+
+}  // namespace
+}  // namespace DALKVURO::trel
+
+namespace DALKVURO::trel {
+namespace {
+
+// The meter keeps its walk over the buckets between packets. Whatever the
+// ticks do (steps back, long silences, jumps half way round), every answer
+// must be the sum that a fresh walk over the buckets gives.
+TEST(RateMeter, TheKeptWindowAgreesWithAFreshWalkWhateverTheTicksDo)
+{
+    CRateMeter meter(0.0f, 1.0f);
+    uint32_t state = 12345;
+    auto random = [&state] {
+        state = state * 1103515245U + 12345U;
+        return state >> 8;
+    };
+    const uint32_t steps[] = {0, 1, 7, 99, 100, 101, 450, 999, 1000, 1001, 0x7FFFFFFFU, 0x80000000U, 0xFFFFFFFFU};
+    uint32_t now = 0xFFFFF000U;
+    for (int i = 0; i < 200000; ++i) {
+        const uint32_t pick = random();
+        now += (pick & 3) == 0 ? steps[pick % std::size(steps)] : pick % 40;
+        if (pick % 5 != 0) {
+            meter.measure(pick % 1500, now);
+        }
+        const uint32_t asked = now + (pick % 7 == 0 ? steps[(pick >> 3) % std::size(steps)] : 0);
+        const uint32_t expected = meter.WindowSum(asked);
+        ASSERT_EQ(meter.rate(asked), expected) << "step " << i;
+    }
 }
 
 }  // namespace
