@@ -76,6 +76,7 @@ public:
     const CongestionControl& Congestion() const { return m_congestionControl; }
     const InherentLossDetector& LossDetector() const { return m_lossDetector; }
     const CPaddingProbeTrigger& ProbeTrigger() const { return m_probeTrigger; }
+    const CNetworkMetrics& NetworkMetrics() const { return m_networkMetrics; }
 
 private:
     // The cycle and its merge (evaluator_cycle.cpp).

@@ -288,5 +288,23 @@ TEST(EvaluatorCycle, StatisticsAreCollectedAndSummarisedAtDestruction)
     }
 }
 
+TEST(EvaluatorCycle, TheStabilitySeriesCoversThreeSecondWindows)
+{
+    EvaluatorRig rig;
+    rig.evaluator.EnableMetrics();
+    const auto stabilitySamples = [&] { return rig.evaluator.NetworkMetrics().StabilityStats().Count(); };
+    rig.Step(1000, BANDWIDTH_HOLD, MakeReport(1000));  // starts the window
+    rig.Step(2000, BANDWIDTH_HOLD, MakeReport(1000));
+    rig.Step(3999, BANDWIDTH_HOLD, MakeReport(1000));
+    EXPECT_EQ(stabilitySamples(), 3);
+    rig.Step(4000, BANDWIDTH_HOLD, MakeReport(1000));  // 3000 ms on: cleared after this sample
+    EXPECT_EQ(stabilitySamples(), 0);
+    rig.Step(6999, BANDWIDTH_HOLD, MakeReport(1000));
+    EXPECT_EQ(stabilitySamples(), 1);
+    rig.Step(7000, BANDWIDTH_HOLD, MakeReport(1000));
+    EXPECT_EQ(stabilitySamples(), 0);
+    EXPECT_EQ(rig.evaluator.NetworkMetrics().BandwidthStats().Count(), 6);  // the whole-life series keeps all
+}
+
 }  // namespace
 }  // namespace DALKVURO::trel
