@@ -11,6 +11,10 @@
 
 namespace DALKVURO {
 
+// The most sources of one matrix job that the vector kernels take in one pass; the
+// scheme's blocks have at most 64 source symbols.
+constexpr int32_t GF_MATRIX_MAX_COLS = 64;
+
 // Coefficient matrix times symbols: dst[r] = sum over j of coefficient[r * cols + j] * src[j],
 // each source read as if zero-padded to dstLen. A source shorter than dstLen is read
 // only within its own srcLen bytes, and nothing beyond dstLen bytes of a destination is
