@@ -1,23 +1,16 @@
 // One feedback through the sender's bridge: the monitor's decision, the
 // evaluator's adjustment and the host's callback, with logging declined. The
 // monitor alone, without the evaluator, runs beside it for the ratio.
-//
-// Allocations are counted by replacing the global operator new of this
-// benchmark binary; the counter is read around the timed loop only.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
+#include "allocation_count.h"
 #include "frame/log.h"
 #include "vuro/trel/network_monitor.hpp"
 #include "vuro/trel_bridge.h"
 
 namespace {
-
-std::atomic<uint64_t> g_allocations{0};
 
 constexpr uint32_t FEEDBACK_INTERVAL_MS = 250;
 constexpr int WARM_UP_FEEDBACKS = 2000;
@@ -58,7 +51,7 @@ void BM_NotifyFeedbackWithAdjustment(benchmark::State& state)
         const NetworkMonitorFeedback feedback = SteadyFeedback(i);
         vuro_trel_network_monitor_notify_feedback(monitor, now, &feedback);
     }
-    const uint64_t allocationsBefore = g_allocations.load();
+    const long allocationsBefore = vuro_bench::AllocationCount();
     for (auto _ : state) {
         const NetworkMonitorFeedback feedback = SteadyFeedback(i++);
         vuro_trel_network_monitor_notify_feedback(monitor, now, &feedback);
@@ -66,7 +59,7 @@ void BM_NotifyFeedbackWithAdjustment(benchmark::State& state)
         benchmark::DoNotOptimize(bandwidth);
     }
     state.counters["allocs_per_call"] = benchmark::Counter(
-        static_cast<double>(g_allocations.load() - allocationsBefore), benchmark::Counter::kAvgIterations);
+        static_cast<double>(vuro_bench::AllocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
     vuro_trel_network_monitor_destroy(monitor);
     vuro_trel_bandwidth_controller_destroy(controller);
 }
@@ -83,35 +76,16 @@ void BM_NotifyFeedbackMonitorOnly(benchmark::State& state)
         const NetworkMonitorFeedback feedback = SteadyFeedback(i);
         monitor->NotifyFeedback(now, &feedback);
     }
-    const uint64_t allocationsBefore = g_allocations.load();
+    const long allocationsBefore = vuro_bench::AllocationCount();
     for (auto _ : state) {
         const NetworkMonitorFeedback feedback = SteadyFeedback(i++);
         monitor->NotifyFeedback(now, &feedback);
         now += FEEDBACK_INTERVAL_MS;
     }
     state.counters["allocs_per_call"] = benchmark::Counter(
-        static_cast<double>(g_allocations.load() - allocationsBefore), benchmark::Counter::kAvgIterations);
+        static_cast<double>(vuro_bench::AllocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
     DALKVURO::trel::DestroyNetworkMonitor(monitor);
 }
 BENCHMARK(BM_NotifyFeedbackMonitorOnly);
 
 }  // namespace
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}

@@ -5,41 +5,12 @@
 // its cost is spread over the packets as in a real receiver.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "allocation_count.h"
 #include "vuro/log.h"
 #include "vuro/trel_bridge.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-// Counts the allocations of the whole benchmark program; only the difference
-// across the timed loop is reported.
-void* operator new(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, size_t /*size*/) noexcept
-{
-    std::free(memory);
-}
 
 namespace {
 
@@ -82,7 +53,7 @@ void BM_FeedbackGeneratorOnRtpReceived(benchmark::State& state)
     size_t next = 0;
     uint32_t lap = 0;  // ticks run on from one pass of the schedule to the next
     long feedbacks = 0;
-    const long allocationsBefore = g_allocations.load();
+    const long allocationsBefore = vuro_bench::AllocationCount();
     for (auto _ : state) {
         const Arrival& a = arrivals[next];
         const uint32_t now = a.now + lap;
@@ -93,7 +64,7 @@ void BM_FeedbackGeneratorOnRtpReceived(benchmark::State& state)
             lap += arrivals.back().now + 1;
         }
     }
-    const long allocations = g_allocations.load() - allocationsBefore;
+    const long allocations = vuro_bench::AllocationCount() - allocationsBefore;
     benchmark::DoNotOptimize(out);
     vuro_trel_feedback_generator_destroy(handle);
     state.SetItemsProcessed(state.iterations());
