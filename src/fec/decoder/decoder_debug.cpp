@@ -6,7 +6,7 @@
 
 namespace DALKVURO {
 
-#if VURO_FEC_DEBUG
+#ifdef VURO_FEC_DEBUG
 
 void CVuroRSRecoveryDecoder::DebugPrint(const char* format, ...)
 {
@@ -52,14 +52,7 @@ void CVuroRSRecoveryDecoder::dumpSrcPackets() const
 
 #else
 
-void CVuroRSRecoveryDecoder::DebugPrint(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    std::vprintf(format, arguments);
-    va_end(arguments);
-}
-
+void CVuroRSRecoveryDecoder::DebugPrint(const char*, ...) {}
 void CVuroRSRecoveryDecoder::DebugStoredMedia(uint32_t, uint16_t) const {}
 void CVuroRSRecoveryDecoder::DebugInputs(uint32_t, uint32_t) const {}
 void CVuroRSRecoveryDecoder::dumpSrcPackets() const {}
