@@ -26,11 +26,12 @@ namespace {
 
 constexpr uint32_t MEDIA_SSRC = 0x1234ABCD;
 constexpr uint32_t REPAIR_SSRC = 0x1234ABCE;
-constexpr uint8_t BLOCK_PACKETS = 16;     // K: media packets per block at most
-constexpr uint8_t MAX_REPAIRS = 8;        // R: repair packets per block at most
+constexpr uint8_t BLOCK_PACKETS = 16;  // K: media packets per block at most
+constexpr uint8_t MAX_REPAIRS = 8;     // R: repair packets per block at most
 constexpr uint32_t FRAME_INTERVAL_MS = 33;
 constexpr size_t MAX_PAYLOAD = 1200;
-constexpr uint32_t PROPAGATION_MS = 25;   // each way
+constexpr size_t MIN_FRAME_BYTES = 8;
+constexpr uint32_t PROPAGATION_MS = 25;  // each way
 constexpr uint32_t QUEUE_LIMIT_MS = 400;
 constexpr uint32_t RECEIVER_CLOCK_OFFSET_MS = 7777777;  // the two ends' clocks differ
 constexpr uint32_t LOSS_WINDOW_REPORTS = 10;
@@ -99,11 +100,11 @@ public:
         if (nowMs % FRAME_INTERVAL_MS != 0) {
             return;
         }
-        // The media may use what the repair packets leave of the target.
-        const uint32_t repairs = Repairs();
-        const size_t mediaBytesPerSecond = static_cast<size_t>(m_targetBytesPerSecond) * BLOCK_PACKETS /
-                                           (BLOCK_PACKETS + repairs);
-        size_t frameBytes = std::max<size_t>(mediaBytesPerSecond * FRAME_INTERVAL_MS / 1000, 8);
+        // The frame's packets and their repair packets share the target.
+        const size_t budget = static_cast<size_t>(m_targetBytesPerSecond) * FRAME_INTERVAL_MS / 1000;
+        const size_t packets = (budget + MAX_PAYLOAD - 1) / MAX_PAYLOAD;
+        const size_t repairs = RepairsFor(static_cast<uint32_t>(packets));
+        size_t frameBytes = std::max<size_t>(budget * packets / (packets + repairs), MIN_FRAME_BYTES);
         // A host reports what its encoders would send; here that is the target itself.
         vuro_trel_bandwidth_controller_update_input_rate(m_controller, m_targetBytesPerSecond * 8);
         while (frameBytes > 0) {
@@ -146,9 +147,13 @@ public:
     uint64_t RepairPacketsSent() const { return m_repairsSent; }
 
 private:
-    uint32_t Repairs() const
+    // The loss window's repair count for a full block, scaled to the packets a
+    // block holds, and at least one repair packet.
+    uint32_t RepairsFor(uint32_t packetsInBlock) const
     {
-        return std::min<uint32_t>(VuroCLossWindow_getRecommendedProtectionLevel(m_lossWindow), MAX_REPAIRS);
+        const uint32_t level =
+            std::min<uint32_t>(VuroCLossWindow_getRecommendedProtectionLevel(m_lossWindow), MAX_REPAIRS);
+        return std::max<uint32_t>(1, (level * packetsInBlock + BLOCK_PACKETS - 1) / BLOCK_PACKETS);
     }
 
     void Transmit(Packet packet)
@@ -157,12 +162,10 @@ private:
         m_link.Send(m_now, std::move(packet));
     }
 
-    // Closes every block at the end of its frame, with the loss window's count
-    // scaled to the packets the block holds (at least one repair packet).
+    // Closes every block at the end of its frame.
     static int RepairCount(void* self, uint32_t packetsInBlock, uint32_t /*ssrc*/, uint32_t /*largestPayload*/)
     {
-        const uint32_t level = static_cast<Sender*>(self)->Repairs();
-        return static_cast<int>(std::max<uint32_t>(1, (level * packetsInBlock + BLOCK_PACKETS - 1) / BLOCK_PACKETS));
+        return static_cast<int>(static_cast<Sender*>(self)->RepairsFor(packetsInBlock));
     }
 
     static void SendRepair(void* self, const uint8_t* bytes, size_t length, uint32_t seq, uint32_t /*timestamp*/)
@@ -225,13 +228,13 @@ public:
             return false;
         }
         Mark(PayloadIndex(packet.bytes.data(), packet.bytes.size()), State::Received);
-        CVuroRSRecoveryDecoder_receiveInd(m_decoder, packet.ssrc, packet.seq, packet.bytes.data(),
-                                          packet.bytes.size(), false);
+        CVuroRSRecoveryDecoder_receiveInd(m_decoder, packet.ssrc, packet.seq, packet.bytes.data(), packet.bytes.size(),
+                                          false);
         NetworkMetricFeedback values;
         const uint32_t receiverNow = nowMs + RECEIVER_CLOCK_OFFSET_MS;
         if (vuro_trel_feedback_generator_on_rtp_received(m_generator, receiverNow, packet.ssrc, packet.seq,
-                                                         static_cast<uint32_t>(packet.bytes.size()),
-                                                         packet.sentMs * 10, receiverNow * 10, &values) != 1) {
+                                                         static_cast<uint32_t>(packet.bytes.size()), packet.sentMs * 10,
+                                                         receiverNow * 10, &values) != 1) {
             return false;
         }
         const uint16_t qdelay = static_cast<uint16_t>(std::min<uint32_t>(values.qdelay, 0xFFFF));
