@@ -117,9 +117,10 @@ public:
             packet.bytes.resize(length);
             FillPayload(static_cast<uint32_t>(m_lengths.size()), packet.bytes);
             m_lengths.push_back(static_cast<uint16_t>(length));
-            CVuroRSRecoveryEncoder_addMediaPacket(m_encoder, packet.ssrc, packet.seq, packet.bytes.data(), length,
+            // The media packet leaves before the repair packets that closing its block may send.
+            const Packet& sent = Transmit(std::move(packet));
+            CVuroRSRecoveryEncoder_addMediaPacket(m_encoder, sent.ssrc, sent.seq, sent.bytes.data(), length,
                                                   frameBytes == 0);
-            Transmit(std::move(packet));
         }
     }
 
@@ -156,10 +157,12 @@ private:
         return std::max<uint32_t>(1, (level * packetsInBlock + BLOCK_PACKETS - 1) / BLOCK_PACKETS);
     }
 
-    void Transmit(Packet packet)
+    const Packet& Transmit(Packet packet)
     {
         m_sent.Add(m_now, packet.bytes.size());
+        m_lastSent = packet;
         m_link.Send(m_now, std::move(packet));
+        return m_lastSent;
     }
 
     // Closes every block at the end of its frame.
@@ -197,6 +200,7 @@ private:
     uint16_t m_seq = 0;
     uint64_t m_repairsSent = 0;
     RateWindow m_sent;
+    Packet m_lastSent;
     std::vector<uint16_t> m_lengths;  // of every media packet sent, by index
 };
 
