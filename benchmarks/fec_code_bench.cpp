@@ -2,6 +2,7 @@
 // recovery encoder uses. Ratios are taken within one run, by timing alternate batches:
 //   x_peer      our encode speed over the peer library's (ec_encode_data), same matrix
 //   dec_per_enc our decode time, matrix included, over our encode time
+//   allocs      allocations per call once the codec is cached (0 expected)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_count.h"
 #include "fec/code/fec_codec.h"
 #include "fec/code/fec_codec_cache.h"
 #include "fec/code/gf_kernels.h"
@@ -167,9 +169,12 @@ void SchemeEncode(benchmark::State& state, Shape shape, bool unequal)
         benchmark::DoNotOptimize(block.repair[0].data());
     };
     encode();
+    const long allocationsBefore = vuro_bench::AllocationCount();
     for (auto _ : state) {
         encode();
     }
+    state.counters["allocs"] = benchmark::Counter(
+        static_cast<double>(vuro_bench::AllocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
     SetBytes(state, block);
     state.SetLabel(ActiveGfKernels().name);
     PeerEncoder peer(block, *GetCachedFecCodec(block.params.k, block.params.n));
@@ -198,9 +203,12 @@ void SchemeDecode(benchmark::State& state, Shape shape, bool unequal)
         state.SkipWithError("decode did not rebuild the block");
         return;
     }
+    const long allocationsBefore = vuro_bench::AllocationCount();
     for (auto _ : state) {
         decode();
     }
+    state.counters["allocs"] = benchmark::Counter(
+        static_cast<double>(vuro_bench::AllocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
     SetBytes(state, block);
     state.SetLabel(ActiveGfKernels().name);
     state.counters["dec_per_enc"] = TimeRatio(decode, encode);
