@@ -56,8 +56,9 @@ int CRsFecScheme::Encode(const FecParams* pParam, const FecSymbol* src, FecSymbo
     const int k = pParam->k;
     const int n = pParam->n;
 
-    std::array<const uint8_t*, MAX_BLOCK_SYMBOLS> sources{};
-    std::array<size_t, MAX_BLOCK_SYMBOLS> sourceLength{};
+    // Only the first k (or n - k) entries of these arrays are written and read.
+    std::array<const uint8_t*, MAX_BLOCK_SYMBOLS> sources;
+    std::array<size_t, MAX_BLOCK_SYMBOLS> sourceLength;
     size_t longest = 0;
     for (int j = 0; j < k; ++j) {
         sources[j] = src[j].data;
@@ -74,7 +75,7 @@ int CRsFecScheme::Encode(const FecParams* pParam, const FecSymbol* src, FecSymbo
         return FEC_ERR_UNDETERMINED_BLOCK;
     }
 
-    std::array<uint8_t*, MAX_BLOCK_SYMBOLS> repairs{};
+    std::array<uint8_t*, MAX_BLOCK_SYMBOLS> repairs;
     for (int r = 0; r < n - k; ++r) {
         repairs[r] = repair[r].data;
     }
@@ -108,9 +109,9 @@ int CRsFecScheme::Decode(const FecParams* pParam, const FecSymbol* received, Fec
     const int n = pParam->n;
 
     std::array<bool, MAX_BLOCK_SYMBOLS> present{};
-    std::array<uint16_t, MAX_BLOCK_SYMBOLS> index{};
-    std::array<const uint8_t*, MAX_BLOCK_SYMBOLS> symbols{};
-    std::array<size_t, MAX_BLOCK_SYMBOLS> symbolLength{};
+    std::array<uint16_t, MAX_BLOCK_SYMBOLS> index;
+    std::array<const uint8_t*, MAX_BLOCK_SYMBOLS> symbols;
+    std::array<size_t, MAX_BLOCK_SYMBOLS> symbolLength;
     int sourceCount = 0;
     int repairCount = 0;
     size_t longestSource = 0;
@@ -154,7 +155,7 @@ int CRsFecScheme::Decode(const FecParams* pParam, const FecSymbol* received, Fec
         return FEC_ERR_UNDETERMINED_BLOCK;
     }
 
-    std::array<uint8_t, MAX_BLOCK_SYMBOLS> lost{};
+    std::array<uint8_t, MAX_BLOCK_SYMBOLS> lost;
     int lostCount = 0;
     for (int j = 0; j < k; ++j) {
         if (!present[j]) {
@@ -169,7 +170,7 @@ int CRsFecScheme::Decode(const FecParams* pParam, const FecSymbol* received, Fec
         return FEC_ERR_UNDETERMINED_BLOCK;
     }
 
-    std::array<uint8_t*, MAX_BLOCK_SYMBOLS> rebuilt{};
+    std::array<uint8_t*, MAX_BLOCK_SYMBOLS> rebuilt;
     for (int m = 0; m < lostCount; ++m) {
         out[m].index = lost[m];
         rebuilt[m] = out[m].data;
