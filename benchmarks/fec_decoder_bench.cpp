@@ -5,6 +5,7 @@
 //                  ec_encode_data of the same block (same matrix), from alternating
 //                  batches of one run
 //   ns_per_packet  the loss-free decoder's time per packet, media and repair
+//   allocs_per_packet  allocations per packet once warm (expected 0)
 //   bytes_held     heap bytes a decoder holds: after construction (BM_DecoderMemory/0)
 //                  and at its fullest, ring and repair queue full of the longest packets
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "allocation_count.h"
 #include "fec/code/fec_codec.h"
 #include "fec/code/fec_codec_cache.h"
 #include "vuro/fec_decoder.h"
@@ -203,9 +205,12 @@ void BM_DecoderRebuildsLostPackets(benchmark::State& state)
         state.SkipWithError("the decoder did not rebuild the block");
         return;
     }
+    const long allocationsBefore = vuro_bench::AllocationCount();
     for (auto _ : state) {
         feed.Pass(repairs);
     }
+    state.counters["allocs_per_packet"] = static_cast<double>(vuro_bench::AllocationCount() - allocationsBefore) /
+                                          (static_cast<double>(state.iterations()) * k);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * k * static_cast<int64_t>(PAYLOAD_BYTES));
     PeerEncode peer(k, repairs, feed.Payloads());
     if (peer.Available()) {
@@ -220,9 +225,13 @@ void BM_DecoderWithoutLoss(benchmark::State& state)
     const int k = static_cast<int>(state.range(0));
     const int repairs = static_cast<int>(state.range(1));
     BlockFeed feed(k, repairs);
+    feed.Pass(0);
+    const long allocationsBefore = vuro_bench::AllocationCount();
     for (auto _ : state) {
         feed.Pass(0);
     }
+    state.counters["allocs_per_packet"] = static_cast<double>(vuro_bench::AllocationCount() - allocationsBefore) /
+                                          (static_cast<double>(state.iterations()) * (k + repairs));
     if (feed.RecoveredBytes() != 0) {
         state.SkipWithError("the decoder rebuilt packets that were not lost");
     }

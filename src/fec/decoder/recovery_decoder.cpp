@@ -120,7 +120,8 @@ int CVuroRSRecoveryDecoder::ReceiveMedia(uint32_t ssrc, uint16_t seq, const uint
 int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, size_t size)
 {
     CRsFecHeader& header = m_queue.Incoming();
-    header.Clear();
+    // A read that fails early leaves the header as it was; one that succeeds sets every
+    // field its version uses. So only the version needs resetting.
     header.SetVersion(0);
     const size_t headerLength = header.Read(data, size);
     if (header.GetVersion() > m_version) {
@@ -145,6 +146,13 @@ int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, siz
 
     const uint16_t blockNumber = header.GetSourceBlockNumber();
     const uint8_t sourceSymbols = header.GetSrcSymCount();
+    if (sourceSymbols != 0 && m_recovered.Contains(blockNumber)) {
+        // The block is done; its symbol would only be flushed again at once.
+        m_stats.OnRepairPacket(seq);
+        FollowStreamsOf(header);
+        RevisitFinishedBlock(blockNumber, header.GetStrSeqStart(0));
+        return 0;
+    }
     const bool isNewBlock =
         !m_recovered.Contains(blockNumber) && !m_queue.HoldsBlockOf(blockNumber, header.GetStreamNoSSRC(0));
     bool duplicate = false;
@@ -233,9 +241,7 @@ int CVuroRSRecoveryDecoder::recover(CRepairQueue::BlockRef block)
     }
     const uint16_t blockNumber = header.GetSourceBlockNumber();
     if (m_recovered.Contains(blockNumber)) {
-        reportOldUnrecoveredBlock(blockNumber, header.GetStrSeqStart(0));
-        FlushWith(blockNumber);
-        DebugPrint("Block source already recovered: SourceBlockNumber = %x \n", unsigned{blockNumber});
+        RevisitFinishedBlock(blockNumber, header.GetStrSeqStart(0));
         return 0;
     }
     ViewBlock(header, m_view);
@@ -276,8 +282,12 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
         return 0;
     }
     const uint32_t rebuilt = k - m_presentSourceSymbols;
-    std::stable_sort(area.out.begin(), area.out.begin() + rebuilt,
-                     [](const FecSymbol& a, const FecSymbol& b) { return a.index < b.index; });
+    // In symbol order; the decode writes them so already, and this sort takes no memory.
+    for (uint32_t i = 1; i < rebuilt; ++i) {
+        for (uint32_t j = i; j > 0 && area.out[j - 1].index > area.out[j].index; --j) {
+            std::swap(area.out[j - 1], area.out[j]);
+        }
+    }
     m_lastRecoveredHeader = *header;
     m_lastRecoveredAtCall = m_call;
     m_haveLastRecovered = true;
@@ -554,6 +564,13 @@ void CVuroRSRecoveryDecoder::reportOldUnrecoveredBlock(uint16_t blockNumber, uin
     m_stats.OnBlockGivenUp(lost);
     m_lastReportMarker = marker;
     CallUnrecoverable(lost);
+}
+
+void CVuroRSRecoveryDecoder::RevisitFinishedBlock(uint16_t blockNumber, uint16_t marker)
+{
+    reportOldUnrecoveredBlock(blockNumber, marker);
+    FlushWith(blockNumber);
+    DebugPrint("Block source already recovered: SourceBlockNumber = %x \n", unsigned{blockNumber});
 }
 
 void CVuroRSRecoveryDecoder::FlushWith(uint16_t blockNumber)

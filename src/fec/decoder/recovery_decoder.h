@@ -95,6 +95,8 @@ private:
     int doRsRecovery(DecodeArea& area, CRepairQueue::BlockRef block);
     void dryRun(CRepairQueue::BlockRef block, int slot);
     void reportOldUnrecoveredBlock(uint16_t blockNumber, uint16_t marker);
+    // A packet of a block rebuilt or found complete before.
+    void RevisitFinishedBlock(uint16_t blockNumber, uint16_t marker);
     void FlushWith(uint16_t blockNumber);
 
     void ViewBlock(const CRsFecHeader& header, BlockView& view);
