@@ -130,6 +130,18 @@ TEST_F(RecoveryDecoder, AnEmptyRebuiltPacketIsPassedOverAndTheOthersStillCome)
     EXPECT_EQ(delivered, std::vector<Bytes>{block[2].payload});
 }
 
+TEST_F(RecoveryDecoder, KeepsMediaPacketsOfUpTo1502Bytes)
+{
+    const std::vector<Media> block = MediaRun(2, 7, 2, 1502);
+    const std::vector<Bytes> repairs = RepairPackets(block, 0, 1);
+    Media tooLong = block[0];
+    tooLong.payload.push_back(0);
+    Give(tooLong);  // not kept, so the block still misses its first packet
+    Give(block[1]);
+    EXPECT_EQ(Repair(repairs[0]), 1);
+    EXPECT_EQ(delivered, std::vector<Bytes>{block[0].payload});
+}
+
 TEST_F(RecoveryDecoder, WorksForVersionOneHeadersAndSsrcZero)
 {
     std::vector<Media> block = MediaRun(0, 0, 5, 17);
