@@ -46,6 +46,17 @@ int64_t LargestFitting(int64_t start, uint32_t packetBytes, uint64_t allowed)
     return n;
 }
 
+// Whether media at blockRate outruns budgetLimit / factor. A factor of 0 puts the
+// threshold at the infinity of its sign, so that +0 never and -0 always makes
+// media fast; without a budget 0 / 0 is no number, which nothing outruns.
+bool IsFastMedia(float blockRate, float budgetLimit, float factor)
+{
+    if (factor == 0.0F) {
+        return std::signbit(factor) && budgetLimit != 0.0F;
+    }
+    return blockRate > budgetLimit / factor;
+}
+
 }  // namespace
 
 int VuroFecLevel::BlockProtectionLevel(uint32_t rate, uint8_t k, uint32_t nowMs, uint32_t packetBytes)
@@ -97,10 +108,8 @@ int64_t VuroFecLevel::BudgetModeCount(uint8_t k, uint32_t nowMs, uint32_t packet
     const uint64_t budgetBits = uint64_t{m_maxFecRate} * elapsedMs / MS_PER_SECOND;
     const uint64_t blockBitsPerSecond = uint64_t{packetBytes} * BITS_PER_BYTE * MS_PER_SECOND * k / elapsedMs;
 
-    // A factor of 0 puts the threshold at infinity: such media is never fast.
-    const bool fast = fecFactor != 0.0F && static_cast<float>(blockBitsPerSecond) >
-                                               static_cast<float>(FAST_MEDIA_BUDGET_FACTOR * m_maxFecRate) / fecFactor;
-    if (fast) {
+    if (IsFastMedia(static_cast<float>(blockBitsPerSecond), static_cast<float>(FAST_MEDIA_BUDGET_FACTOR * m_maxFecRate),
+                    fecFactor)) {
         const int64_t wanted = TruncateTo<int64_t>(static_cast<float>(k) * fecFactor);
         if (wanted <= 0) {
             return wanted;

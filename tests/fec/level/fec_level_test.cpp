@@ -54,6 +54,13 @@ TEST(FecLevel, AnswersWorkedBlocks)
         {"block beyond maxN", {.minimumBurst = 2}, 0, 40, 100, -8},
         {"factor 0: never fast", {.maxFecRate = 100000, .minimumBurst = 2, .factor = 0.0F}, 0, 10, 100, 2},
         {"negative factor: always fast", {.maxFecRate = 100000, .minimumBurst = 2, .factor = -2.5F}, 0, 10, 100, -25},
+        // Divided by -0, the threshold is minus infinity, as for any negative factor.
+        {"negative zero factor: always fast",
+         {.maxFecRate = 100000, .minimumBurst = 2, .factor = -0.0F},
+         0,
+         10,
+         100,
+         0},
         {"NaN factor: never fast", {.maxFecRate = 1000000, .minimumBurst = 2, .factor = nan}, 0, 10, 100, 2},
         {"huge factor: capped",
          {.maxFecRate = 100000, .maxN = 1000, .minimumBurst = 2, .factor = 1e30F},
