@@ -6,14 +6,13 @@
 
 #include "frame/numeric.h"
 #include "trel/bandwidth/bandwidth_evaluator.h"
+#include "trel/bandwidth/decision_priority.h"
+#include "trel/bit_rate.h"
 #include "trel/trel_log.h"
 
 namespace DALKVURO::trel {
 
 namespace {
-
-constexpr uint32_t DECREASE = BANDWIDTH_DOWN | BANDWIDTH_BLOCK;
-constexpr uint32_t BITS_PER_BYTE = 8;
 
 // TCP halves on heavy loss.
 constexpr float TCP_BLOCK_FACTOR = 0.5F;
@@ -22,11 +21,6 @@ constexpr float TCP_BLOCK_FACTOR = 0.5F;
 constexpr float UP_ROOM_AT_MINIMUM = 0.35F;
 constexpr float UP_ROOM_NEAR_MINIMUM = 0.2F;
 constexpr float UP_ROOM = 0.05F;
-
-constexpr uint32_t Bits(uint32_t bytesPerSecond)
-{
-    return static_cast<uint32_t>(bytesPerSecond * BITS_PER_BYTE);
-}
 
 uint32_t Scale(uint32_t bandwidth, float factor)
 {
@@ -39,7 +33,7 @@ void CBandwidthEvaluator::AdjustBandwidthDownForUDP(uint32_t nowTick, uint32_t* 
                                                     float smoothedLossRate)
 {
     HandleInherentLossWhenBandwidthDown(nowTick, state, smoothedLossRate);
-    if ((*state & DECREASE) == 0) {
+    if ((*state & BANDWIDTH_DECREASE) == 0) {
         return;
     }
     const uint32_t target = GetUDPEstiBW(recvRate);

@@ -11,6 +11,11 @@
 
 namespace DALKVURO::trel {
 
+// The flags that ask for a lower bandwidth.
+constexpr uint32_t BANDWIDTH_DECREASE = BANDWIDTH_DOWN | BANDWIDTH_BLOCK;
+// The flags that stop a padding probe and its held increases.
+constexpr uint32_t CONGESTION_SIGNALS = BANDWIDTH_DECREASE | BANDWIDTH_LOSS_RATE_INC | BANDWIDTH_RTT_INC;
+
 constexpr uint32_t FinalizeCompositiveState(uint32_t merged)
 {
     const bool lossTriggered = (merged & LOSS_TRIGGER) != 0;

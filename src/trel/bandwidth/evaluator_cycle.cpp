@@ -5,14 +5,12 @@
 #include "trel/bandwidth/bandwidth_evaluator.h"
 #include "trel/bandwidth/decision_priority.h"
 #include "trel/bandwidth_state.h"
+#include "trel/bit_rate.h"
 #include "trel/trel_log.h"
 
 namespace DALKVURO::trel {
 
 namespace {
-
-constexpr uint32_t DECREASE = BANDWIDTH_DOWN | BANDWIDTH_BLOCK;
-constexpr uint32_t CONGESTION_SIGNALS = BANDWIDTH_DOWN | BANDWIDTH_BLOCK | BANDWIDTH_LOSS_RATE_INC | BANDWIDTH_RTT_INC;
 
 // The balance test cancels a decrease when the loss, weighted by the monitors'
 // packet rates, stays below this and the busiest monitor does not suffer it.
@@ -22,13 +20,6 @@ constexpr uint32_t BALANCE_MIN_MONITORS = 2;
 
 // The statistics' stability series covers this window of adjustments.
 constexpr uint32_t STABILITY_WINDOW_MS = 3000;
-constexpr uint32_t BITS_PER_BYTE = 8;
-
-constexpr uint32_t Bits(uint32_t bytesPerSecond)
-{
-    return static_cast<uint32_t>(bytesPerSecond * BITS_PER_BYTE);
-}
-
 // Decisions that are not worth a level-2 line just for differing from the last one.
 constexpr bool IsQuietDecision(uint32_t state)
 {
@@ -84,7 +75,7 @@ void CBandwidthEvaluator::OnNetworkMonitorReport(uint32_t nowTick, uint32_t stat
 
 void CBandwidthEvaluator::Move(uint32_t nowTick, uint32_t* state, const CompositiveMetrics& metrics)
 {
-    if ((*state & DECREASE) != 0) {
+    if ((*state & BANDWIDTH_DECREASE) != 0) {
         if (m_isUdp) {
             AdjustBandwidthDownForUDP(nowTick, state, metrics.receiveRate, metrics.smoothedLossRate);
         } else {
@@ -153,8 +144,8 @@ void CBandwidthEvaluator::GetCompositiveMetrics(uint32_t nowTick, CompositiveMet
         out->rtt = std::max(out->rtt, entry.rtt);
     }
     TREL_LOG(DEBUG, "GetCompositiveMetrics, compositive state = " << BandwidthStateToString(*state));
-    if (m_isUdp && (*state & DECREASE) != 0 && OnNetworkAdjustment(nowTick, totalPktRate, maxPktRate)) {
-        *state &= ~DECREASE;
+    if (m_isUdp && (*state & BANDWIDTH_DECREASE) != 0 && OnNetworkAdjustment(nowTick, totalPktRate, maxPktRate)) {
+        *state &= ~BANDWIDTH_DECREASE;
     }
     m_monitors.ClearFresh();
     *state = FinalizeCompositiveState(*state);
@@ -181,7 +172,7 @@ bool CBandwidthEvaluator::OnNetworkAdjustment(uint32_t nowTick, uint32_t totalPk
             weightedLossRate +=
                 static_cast<float>(entry.pktRate) / static_cast<float>(totalPktRate) * entry.smoothedLossRate;
         }
-        if ((entry.state & DECREASE) != 0 && entry.smoothedLossRate > SUFFERING_LOSS) {
+        if ((entry.state & BANDWIDTH_DECREASE) != 0 && entry.smoothedLossRate > SUFFERING_LOSS) {
             someSufferLoss = true;
             if (entry.pktRate == maxPktRate) {
                 maxTrafficSufferLoss = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/numeric.h"
+#include "trel/bit_rate.h"
 #include "trel/trel_log.h"
 
 namespace DALKVURO::trel {
@@ -23,7 +24,6 @@ constexpr uint32_t LONGEST_DETECT_DURATION_S = 120;
 constexpr uint32_t EARLY_CHECK_DIVISOR = 4;
 constexpr uint32_t RESULT_LOSS_FELL = 0;
 constexpr uint32_t RESULT_LOSSY_LINK = 1;
-constexpr uint32_t BITS_PER_BYTE = 8;
 
 }  // namespace
 
@@ -99,8 +99,7 @@ void InherentLossDetector::TakeSnapshot(uint32_t bandwidth, uint32_t congestLeve
 {
     m_historyList.push_back(BandwidthSnapshot{bandwidth, congestLevel, loss});
     TREL_LOG(DEBUG, "InherentLossDetector::TakeSnapshot, add snapshot, m_dwBandwidth = "
-                        << static_cast<uint32_t>(bandwidth * BITS_PER_BYTE) << ", conglevel = " << congestLevel
-                        << ", loss = " << loss);
+                        << Bits(bandwidth) << ", conglevel = " << congestLevel << ", loss = " << loss);
 }
 
 uint32_t InherentLossDetector::RestoreBandwidth() const

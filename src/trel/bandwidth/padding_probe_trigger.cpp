@@ -1,5 +1,6 @@
 #include "trel/bandwidth/padding_probe_trigger.h"
 
+#include "trel/bandwidth/decision_priority.h"
 #include "trel/trel_log.h"
 #include "vuro/trel/bandwidth_state.hpp"
 
@@ -8,7 +9,6 @@ namespace DALKVURO::trel {
 namespace {
 
 constexpr uint32_t REACHED_MAX = BANDWIDTH_UP | BANDWIDTH_REACH_MAX;
-constexpr uint32_t CONGESTION_SIGNALS = BANDWIDTH_DOWN | BANDWIDTH_BLOCK | BANDWIDTH_LOSS_RATE_INC | BANDWIDTH_RTT_INC;
 constexpr uint32_t MODE_NONE = BANDWIDTH_HOLD;
 constexpr uint32_t MODE_REACHED_MAX = BANDWIDTH_REACH_MAX;
 constexpr uint32_t MODE_PUSHED_BACK = BANDWIDTH_DOWN;

@@ -4,6 +4,7 @@
 
 #include "frame/log.h"
 #include "trel/bandwidth_state.h"
+#include "trel/bit_rate.h"
 
 namespace DALKVURO::trel {
 
@@ -64,8 +65,8 @@ void CMetricsViz::OnNetworkMonitorReport(uint32_t /*nowTick*/, uint32_t state, c
         LogMetric(id, "network.rtt", report->rtt);
         LogMetric(id, "network.qdelay", report->qdelay);
         LogMetric(id, "network.lossrate", report->lossRate);
-        LogMetric(id, "network.sendrate", static_cast<uint32_t>(report->sendRate * 8U));
-        LogMetric(id, "network.recvrate", static_cast<uint32_t>(report->receiveRate * 8U));
+        LogMetric(id, "network.sendrate", Bits(report->sendRate));
+        LogMetric(id, "network.recvrate", Bits(report->receiveRate));
     }
     if (m_link.Update(state) && m_eventsOutput) {
         LogEvent(id, "link_state", m_link);
@@ -80,7 +81,7 @@ void CMetricsViz::OnAdjustment(uint32_t state, uint32_t bandwidth, const Composi
         LogEvent(id, "group_state", m_group);
     }
     if (m_metricsOutput) {
-        LogMetric(id, "internal.evalbw", static_cast<uint32_t>(bandwidth * 8U));
+        LogMetric(id, "internal.evalbw", Bits(bandwidth));
     }
 }
 
