@@ -95,13 +95,8 @@ CRsFecHeader* CVuroRSRecoveryEncoder::getFecHeader(CRsFecHeader* place) const
 
 uint32_t CVuroRSRecoveryEncoder::getSourceBlockIndex(uint32_t ssrc)
 {
-    if (m_multiSsrc && !m_blocks.empty()) {
-        return 0;
-    }
-    for (size_t i = 0; i < m_blocks.size(); ++i) {
-        if (m_blocks[i].ssrc == ssrc) {
-            return static_cast<uint32_t>(i);
-        }
+    if (const SourceBlock* block = FindBlock(ssrc)) {
+        return static_cast<uint32_t>(block - m_blocks.data());
     }
     m_blocks.emplace_back(ssrc);
     return static_cast<uint32_t>(m_blocks.size() - 1);

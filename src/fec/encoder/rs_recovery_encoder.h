@@ -76,6 +76,7 @@ public:
                                 size_t symbolLength);
 
 private:
+    // The block that takes this SSRC's packets, or null while it has none.
     SourceBlock* FindBlock(uint32_t ssrc);
     // Asks the level callback when it is in use; false when it is not.
     bool AskLevel(uint32_t packets, uint32_t ssrc, size_t largestPayload, int* answer) const;
