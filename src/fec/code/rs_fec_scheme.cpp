@@ -28,8 +28,11 @@ CRsFecScheme::~CRsFecScheme()
     FecCodecCacheRelease();
 }
 
-int CRsFecScheme::CheckBlock(const FecParams* pParam)
+int CRsFecScheme::CheckCall(const FecParams* pParam, const FecSymbol* in, const FecSymbol* out)
 {
+    if (pParam == nullptr || in == nullptr || out == nullptr) {
+        return FEC_ERR_INVALID_ARGUMENT;
+    }
     const int k = pParam->k;
     const int n = pParam->n;
     if (k >= n || k == 0) {
@@ -46,10 +49,7 @@ int CRsFecScheme::CheckBlock(const FecParams* pParam)
 
 int CRsFecScheme::Encode(const FecParams* pParam, const FecSymbol* src, FecSymbol* repair) const
 {
-    if (pParam == nullptr || src == nullptr || repair == nullptr) {
-        return FEC_ERR_INVALID_ARGUMENT;
-    }
-    const int result = CheckBlock(pParam);
+    const int result = CheckCall(pParam, src, repair);
     if (result != FEC_OK) {
         return result;
     }
@@ -98,10 +98,7 @@ int CRsFecScheme::Encode(const FecParams* pParam, const FecSymbol* src, FecSymbo
 
 int CRsFecScheme::Decode(const FecParams* pParam, const FecSymbol* received, FecSymbol* out) const
 {
-    if (pParam == nullptr || received == nullptr || out == nullptr) {
-        return FEC_ERR_INVALID_ARGUMENT;
-    }
-    const int result = CheckBlock(pParam);
+    const int result = CheckCall(pParam, received, out);
     if (result != FEC_OK) {
         return result;
     }

@@ -30,8 +30,9 @@ public:
     int Decode(const FecParams* pParam, const FecSymbol* received, FecSymbol* out) const override;
 
 private:
-    // -1, -4 or -5 for a block that this scheme does not take, else FEC_OK.
-    static int CheckBlock(const FecParams* pParam);
+    // -1 for a null argument, -1, -4 or -5 for a block that this scheme does not
+    // take, else FEC_OK.
+    static int CheckCall(const FecParams* pParam, const FecSymbol* in, const FecSymbol* out);
 };
 
 }  // namespace DALKVURO
