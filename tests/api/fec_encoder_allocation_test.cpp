@@ -2,49 +2,10 @@
 // to show that a warm encoder allocates nothing per packet or per block.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "support/allocation_counter.h"
 #include "vuro/fec_encoder.h"
-
-// The sanitizers bring allocators of their own, which a replacement here would fight.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VURO_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VURO_COUNT_ALLOCATIONS 0
-#endif
-#endif
-#ifndef VURO_COUNT_ALLOCATIONS
-#define VURO_COUNT_ALLOCATIONS 1
-#endif
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-#if VURO_COUNT_ALLOCATIONS
-void* operator new(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, size_t /*size*/) noexcept
-{
-    std::free(memory);
-}
-#endif
 
 namespace {
 
@@ -55,7 +16,7 @@ void CountRepair(void* ctx, const uint8_t* /*packet*/, size_t length, uint32_t /
 
 TEST(ApiFecEncoderAllocation, AWarmEncoderAllocatesNothing)
 {
-    if (!VURO_COUNT_ALLOCATIONS) {
+    if (!vuro_test::COUNTS_ALLOCATIONS) {
         GTEST_SKIP() << "allocations are not counted under a sanitizer";
     }
     size_t repairBytes = 0;
@@ -72,13 +33,13 @@ TEST(ApiFecEncoderAllocation, AWarmEncoderAllocatesNothing)
             }
         }
     };
-    const long atStart = g_allocations.load();
+    const long atStart = vuro_test::AllocationCount();
     blocks(4);
-    const long before = g_allocations.load();
+    const long before = vuro_test::AllocationCount();
     EXPECT_GT(before, atStart);  // the slots' buffers: the library's allocations are counted
     const size_t sentBefore = repairBytes;
     blocks(50);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(vuro_test::AllocationCount() - before, 0);
     EXPECT_GT(repairBytes, sentBefore);
     deleteCVuroRSRecoveryEncoder(encoder);
 }

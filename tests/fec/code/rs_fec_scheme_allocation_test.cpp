@@ -2,57 +2,16 @@
 // that Encode and Decode need.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "fec/code/block_fixture.h"
 #include "fec/code/rs_fec_scheme.h"
-
-// The sanitizers bring allocators of their own, which a replacement here would fight.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VURO_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VURO_COUNT_ALLOCATIONS 0
-#endif
-#endif
-#ifndef VURO_COUNT_ALLOCATIONS
-#define VURO_COUNT_ALLOCATIONS 1
-#endif
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-#if VURO_COUNT_ALLOCATIONS
-// The library's default array and non-throwing forms come through these two.
-void* operator new(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, size_t /*size*/) noexcept
-{
-    std::free(memory);
-}
-#endif
+#include "support/allocation_counter.h"
 
 namespace DALKVURO {
 namespace {
 
 TEST(RsFecSchemeAllocation, EncodeAndDecodeAllocateNothingOnceTheCodecIsCached)
 {
-    if (!VURO_COUNT_ALLOCATIONS) {
+    if (!vuro_test::COUNTS_ALLOCATIONS) {
         GTEST_SKIP() << "allocations are not counted under a sanitizer";
     }
     CRsFecScheme scheme;
@@ -70,10 +29,10 @@ TEST(RsFecSchemeAllocation, EncodeAndDecodeAllocateNothingOnceTheCodecIsCached)
         received.push_back(block.Received(s));
     }
 
-    const long before = g_allocations.load();
+    const long before = vuro_test::AllocationCount();
     ASSERT_EQ(scheme.Encode(&params, block.sourceSymbols.data(), block.repairSymbols.data()), FEC_OK);
     ASSERT_EQ(scheme.Decode(&params, received.data(), out.data()), FEC_OK);
-    EXPECT_EQ(g_allocations.load(), before);
+    EXPECT_EQ(vuro_test::AllocationCount(), before);
     EXPECT_EQ(std::vector<uint8_t>(buffers[5].data(), buffers[5].data() + 1202), block.Padded(5, 1202));
 }
 
