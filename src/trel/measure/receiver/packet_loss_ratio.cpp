@@ -20,10 +20,9 @@ uint32_t TickDistance(uint32_t from, uint32_t to)
     return d == HALF_WAY ? 0 : d;
 }
 
-// A tick lies before the cutoff when the way from it up to the cutoff is the shorter one.
 bool IsBefore(uint32_t tick, uint32_t cutoff)
 {
-    return cutoff - tick < tick - cutoff;
+    return IsNewer32(cutoff, tick);
 }
 
 uint32_t Previous(uint32_t index)

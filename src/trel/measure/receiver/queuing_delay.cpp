@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frame/wrap.h"
 #include "trel/trel_log.h"
 
 namespace DALKVURO::trel {
@@ -12,10 +13,10 @@ constexpr uint32_t DECAY_SAMPLES = 50;  // once full, each sample replaces a fif
 constexpr uint32_t KEPT_SAMPLES = DECAY_SAMPLES - 1;
 constexpr uint32_t PERIOD_SECONDS = 60;  // each period contributes its minimum to the base
 
-// a lies below b when the way up from a to b is shorter than the way down.
+// Delays wrap like ticks: a lies below b when the way up from a to b is the shorter one.
 bool IsBelow(uint32_t a, uint32_t b)
 {
-    return b - a < a - b;
+    return IsNewer32(b, a);
 }
 
 }  // namespace

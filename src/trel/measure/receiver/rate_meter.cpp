@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/numeric.h"
+#include "frame/wrap.h"
 #include "trel/trel_log.h"
 
 namespace DALKVURO::trel {
@@ -12,10 +13,9 @@ constexpr float MS_PER_SECOND_F = 1000.0f;
 constexpr uint64_t MS_PER_SECOND = 1000;
 constexpr uint32_t HALF_WAY = 0x80000000U;
 
-// Tick a lies before tick b when the way forward from a to b is the shorter one.
 bool IsBefore(uint32_t a, uint32_t b)
 {
-    return b - a < a - b;
+    return IsNewer32(b, a);
 }
 
 }  // namespace
