@@ -218,18 +218,10 @@ void CVuroRSRecoveryDecoder::ViewBlock(const CRsFecHeader& header, BlockView& vi
 
 uint32_t CVuroRSRecoveryDecoder::PresentSymbols(const CRsFecHeader& header)
 {
-    const uint32_t k = header.GetSrcSymCount();
-    uint32_t present = 0;
-    std::bitset<MAX_RING_SIZE> seen;
-    ForEachListedPacket(header, [&](uint32_t ssrc, uint16_t seq, uint32_t position, bool fragmented) {
-        const uint32_t width = fragmented ? 2U : 1U;
-        const int slot = position + width > k ? CMediaRing::NOT_FOUND : m_ring.Find(ssrc, seq, m_call);
-        if (slot != CMediaRing::NOT_FOUND && !seen[static_cast<size_t>(slot)]) {
-            seen[static_cast<size_t>(slot)] = true;
-            present += width;
-        }
-    });
-    return present;
+    // A view of its own: m_view stays that of the block being handled.
+    BlockView view;
+    ViewBlock(header, view);
+    return view.presentSymbols;
 }
 
 int CVuroRSRecoveryDecoder::recover(CRepairQueue::BlockRef block)
