@@ -10,8 +10,7 @@
 namespace {
 
 constexpr uint32_t FCI_BYTES = CVuroRAFBPacket::PACKET_BYTES - DALKVURO::trel::RTCP_FIXED_PART_BYTES;
-constexpr uint32_t RA_HEADER_WORD = 0x8FCE0006U;  // version 2, format 15, type 206, length 6
-constexpr float LOSS_UNIT = 0.00390625f;          // 1/256
+constexpr float LOSS_UNIT = 0.00390625f;  // 1/256
 
 }  // namespace
 
@@ -46,7 +45,8 @@ int CVuroRAFBPacket_decode_fci(CVuroRAFBPacket* packet, const uint8_t* fci, uint
     }
     std::array<uint32_t, CVuroRAFBPacket::PACKET_WORDS> words{};
     auto* bytes = reinterpret_cast<uint8_t*>(words.data());
-    DALKVURO::StoreBE32(bytes, RA_HEADER_WORD);
+    // The whole packet's header, whatever the block's length, as encode writes it.
+    DALKVURO::trel::WriteRtcpHeader(bytes, &CVuroRAFBPacket::HEADER);
     DALKVURO::StoreBE32(bytes + 4, senderSsrc);
     DALKVURO::StoreBE32(bytes + 8, mediaSsrc);
     std::memcpy(bytes + DALKVURO::trel::RTCP_FIXED_PART_BYTES, fci, FCI_BYTES);

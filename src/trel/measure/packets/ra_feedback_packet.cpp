@@ -5,7 +5,6 @@
 
 #include "frame/byte_order.h"
 #include "frame/numeric.h"
-#include "trel/measure/packets/rtcp_feedback.h"
 
 namespace DALKVURO::trel {
 namespace {
@@ -42,8 +41,7 @@ uint32_t CVuroRAFBPacket::encode(uint32_t* out, uint64_t capacityWords, uint32_t
     StoreBE32(bytes + 20, timeOffsetValue);
     // A rate beyond 26 bits is sent as the largest one, not as its low bits.
     StoreBE32(bytes + 24, SetBits(0, std::min(receiveRateValue, MAX_RECEIVE_RATE), 0, 26));
-    const RtcpHeader header{RTCP_VERSION, 0, RTCP_FMT_APPLICATION, RTCP_PSFB, PACKET_WORDS - 1};
-    WriteRtcpHeader(bytes, &header);
+    WriteRtcpHeader(bytes, &HEADER);
     encodedLength = PACKET_BYTES;
     return PACKET_BYTES;
 }

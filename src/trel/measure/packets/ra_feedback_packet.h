@@ -16,12 +16,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "trel/measure/packets/rtcp_feedback.h"
+
 namespace DALKVURO::trel {
 
 class CVuroRAFBPacket {
 public:
     static constexpr uint32_t PACKET_WORDS = 7;
     static constexpr uint32_t PACKET_BYTES = 28;
+    static constexpr RtcpHeader HEADER{RTCP_VERSION, 0, RTCP_FMT_APPLICATION, RTCP_PSFB, PACKET_WORDS - 1};
 
     // Writes the packet into out (capacityWords words, any alignment). The
     // values are stored in the object first, whatever follows. Returns

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "frame/byte_order.h"
-#include "trel/measure/packets/rtcp_feedback.h"
 
 namespace DALKVURO::trel {
 namespace {
@@ -27,8 +26,7 @@ uint32_t CTembFBPacket::encode(uint32_t* out, uint64_t capacityWords, uint32_t t
     StoreBE32(bytes + 16, SetBits(SetBits(0, fciVersion, 30, 2), FCI_TYPE_TEMB, 24, 6));
     // A value beyond 26 bits is sent as the largest one, not as its low bits.
     StoreBE32(bytes + 20, std::min(tembValue, MAX_TEMB));
-    const RtcpHeader header{RTCP_VERSION, 0, RTCP_FMT_APPLICATION, RTCP_PSFB, PACKET_WORDS - 1};
-    WriteRtcpHeader(bytes, &header);
+    WriteRtcpHeader(bytes, &HEADER);
     encodedLength = PACKET_BYTES;
     return PACKET_BYTES;
 }

@@ -12,12 +12,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "trel/measure/packets/rtcp_feedback.h"
+
 namespace DALKVURO::trel {
 
 class CTembFBPacket {
 public:
     static constexpr uint32_t PACKET_WORDS = 6;
     static constexpr uint32_t PACKET_BYTES = 24;
+    static constexpr RtcpHeader HEADER{RTCP_VERSION, 0, RTCP_FMT_APPLICATION, RTCP_PSFB, PACKET_WORDS - 1};
 
     // Stores the value, then writes the packet into out (any alignment).
     // Returns PACKET_BYTES, or 0 when out is null or too small.
