@@ -34,10 +34,9 @@ uint32_t Popcount64(uint64_t v)
 
 }  // namespace
 
-CRsFecHeader::CRsFecHeader(uint8_t version)
+CRsFecHeader::CRsFecHeader(uint8_t version) : m_Version(version)
 {
     Clear();
-    m_Version = version;
 }
 
 void CRsFecHeader::Clear()
