@@ -27,7 +27,10 @@ namespace DALKVURO {
 constexpr uint32_t ENCODER_MAX_K = 64;
 constexpr uint32_t ENCODER_MAX_REPAIRS = 64;
 constexpr uint32_t ENCODER_MAX_SYMBOLS = 64;
-constexpr size_t ENCODER_SYMBOL_BYTES = 1504;
+// Room for one symbol in the symbol areas, and the most bytes a repair packet
+// (header and symbol) may take: a whole source slot.
+constexpr size_t ENCODER_SYMBOL_BYTES = SRC_PACKET_BUFFER_BYTES;
+// Target size of a repair packet, in bytes, and the least a host may set.
 constexpr uint16_t DEFAULT_MAX_REPAIR_SIZE = 1504;
 constexpr uint16_t MIN_MAX_REPAIR_SIZE = 31;
 // The timestamp of the repair packets grows by this much from block to block.
