@@ -1,6 +1,7 @@
 #include "trel/bandwidth/metrics/network_metrics.h"
 
 #include "trel/bandwidth/metrics/network_metrics_report.h"
+#include "trel/bit_rate.h"
 
 namespace DALKVURO::trel {
 
@@ -19,10 +20,15 @@ void CNetworkMetrics::Update(uint32_t now, uint32_t bandwidth, uint32_t recvRate
     m_dwLastUpdateTick = now;
 }
 
+std::array<CRunningStats*, CNetworkMetrics::SERIES_COUNT> CNetworkMetrics::AllSeries()
+{
+    return {&m_bandwidthStats, &m_stabilityStats, &m_recvRateStats, &m_sendRateStats,
+            &m_lossRatioStats, &m_rttStats,       &m_qdelayStats};
+}
+
 void CNetworkMetrics::Reset()
 {
-    for (CRunningStats* stats : {&m_bandwidthStats, &m_stabilityStats, &m_recvRateStats, &m_sendRateStats,
-                                 &m_lossRatioStats, &m_rttStats, &m_qdelayStats}) {
+    for (CRunningStats* stats : AllSeries()) {
         stats->Clear();
     }
     m_stability.Reset();
@@ -38,7 +44,7 @@ void CNetworkMetrics::GetNetworkMetrics(uint32_t now, uint32_t rtt, uint64_t cap
     GetQdelayMetrics(out.qdelayMetrics);
     out.stabilityRatio = GetStabilityRatio(now, rtt);
     if (capacity != 0) {
-        const uint64_t capacityBitsPerSecond = capacity * 8U;
+        const uint64_t capacityBitsPerSecond = capacity * BITS_PER_BYTE;
         out.bandwidthUsage =
             static_cast<float>(MedianOf(out.bandwidthMetrics.histogram)) / static_cast<float>(capacityBitsPerSecond);
     }
@@ -47,8 +53,7 @@ void CNetworkMetrics::GetNetworkMetrics(uint32_t now, uint32_t rtt, uint64_t cap
 void CNetworkMetrics::SetTag(const std::string& tag)
 {
     m_tag = tag;
-    for (CRunningStats* stats : {&m_bandwidthStats, &m_stabilityStats, &m_recvRateStats, &m_sendRateStats,
-                                 &m_lossRatioStats, &m_rttStats, &m_qdelayStats}) {
+    for (CRunningStats* stats : AllSeries()) {
         stats->SetTag(tag);
     }
     m_stability.SetTag(tag);

@@ -9,6 +9,8 @@
 // stability judges the deviation of a recent window.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,7 +70,10 @@ public:
     uint32_t MetricsWord() const { return m_metricsWord; }
 
 private:
+    static constexpr std::size_t SERIES_COUNT = 7;
+
     static void Fill(const CRunningStats& stats, SeriesMetrics& out);
+    std::array<CRunningStats*, SERIES_COUNT> AllSeries();
 
     uint32_t m_dwLastUpdateTick = 0;
     uint32_t m_metricsWord = DEFAULT_METRICS_WORD;

@@ -3,9 +3,10 @@
 #include <limits>
 #include <ostream>
 
-#include "frame/log.h"
 #include "frame/numeric.h"
 #include "trel/bandwidth/metrics/quantile_histogram.h"
+#include "trel/bit_rate.h"
+#include "trel/trel_log.h"
 
 namespace DALKVURO::trel {
 
@@ -65,10 +66,10 @@ constexpr SeriesFormat RATIO_FORMAT{false, false};
 void LogSeries(const std::string& tag, const void* evaluator, const char* name, const SeriesMetrics& series,
                SeriesFormat format)
 {
-    VURO_LOG(INFO, tag << " [trel] " << PREFIX << "[" << name << "] - mean = " << Figure(series.mean, format.meanAsInt)
-                       << ", std dev = " << Figure(series.stdDev, format.restAsInt) << ", histogram = ["
-                       << Profile(series.histogram, format.restAsInt) << "], cov = " << series.cov
-                       << " this=" << evaluator);
+    TREL_LOG_FOR(VURO_LOG_LEVEL_INFO, tag, evaluator,
+                 PREFIX << "[" << name << "] - mean = " << Figure(series.mean, format.meanAsInt)
+                        << ", std dev = " << Figure(series.stdDev, format.restAsInt) << ", histogram = ["
+                        << Profile(series.histogram, format.restAsInt) << "], cov = " << series.cov);
 }
 
 }  // namespace
@@ -94,11 +95,12 @@ void LogNetworkMetricsReport(const std::string& tag, const void* evaluator, cons
     LogSeries(tag, evaluator, "loss ratio", report.lossRatioMetrics, RATIO_FORMAT);
     LogSeries(tag, evaluator, "qdelay", report.qdelayMetrics, DELAY_FORMAT);
     LogSeries(tag, evaluator, "rtt", report.rttMetrics, DELAY_FORMAT);
-    VURO_LOG(INFO, tag << " [trel] " << PREFIX << "[bandwidth usage] - bandwidth usage = " << report.bandwidthUsage
-                       << ", median = " << MedianOf(report.bandwidthMetrics.histogram)
-                       << ", capacity = " << static_cast<uint64_t>(capacity * 8U) << " this=" << evaluator);
-    VURO_LOG(INFO, tag << " [trel] " << PREFIX << "[stability ratio] - stability ratio = " << report.stabilityRatio
-                       << " this=" << evaluator);
+    TREL_LOG_FOR(VURO_LOG_LEVEL_INFO, tag, evaluator,
+                 PREFIX << "[bandwidth usage] - bandwidth usage = " << report.bandwidthUsage
+                        << ", median = " << MedianOf(report.bandwidthMetrics.histogram)
+                        << ", capacity = " << static_cast<uint64_t>(capacity * BITS_PER_BYTE));
+    TREL_LOG_FOR(VURO_LOG_LEVEL_INFO, tag, evaluator,
+                 PREFIX << "[stability ratio] - stability ratio = " << report.stabilityRatio);
 }
 
 }  // namespace DALKVURO::trel
