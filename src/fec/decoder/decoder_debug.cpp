@@ -8,6 +8,10 @@ namespace DALKVURO {
 
 #ifdef VURO_FEC_DEBUG
 
+namespace {
+constexpr uint32_t DUMPED_RING_SLOTS = 256;
+}  // namespace
+
 void CVuroRSRecoveryDecoder::DebugPrint(const char* format, ...)
 {
     va_list arguments;
@@ -36,11 +40,13 @@ void CVuroRSRecoveryDecoder::DebugInputs(uint32_t sourceSymbols, uint32_t inputs
 void CVuroRSRecoveryDecoder::dumpSrcPackets() const
 {
     std::printf("CVuroRSRecoveryDecoder::m_srcPackets::dumpSrcPackets\n");
-    std::printf("\t size: %lu\n", static_cast<unsigned long>(m_ring.Size()));
-    for (uint32_t slot = 0; slot < m_ring.Size(); ++slot) {
+    // The dump shows the ring at its full width; slots beyond the ring size are empty.
+    std::printf("\t size: %lu\n", static_cast<unsigned long>(DUMPED_RING_SLOTS));
+    for (uint32_t slot = 0; slot < DUMPED_RING_SLOTS; ++slot) {
         const int s = static_cast<int>(slot);
-        std::printf("\t\tidx: %u, ssrc: %u, seqNum: %u, packet size %u\n", slot, m_ring.Ssrc(s),
-                    unsigned{m_ring.Seq(s)}, unsigned{m_ring.Length(s)});
+        const bool used = slot < m_ring.Size();
+        std::printf("\t\tidx: %u, ssrc: %u, seqNum: %u, packet size %u\n", slot, used ? m_ring.Ssrc(s) : 0U,
+                    used ? unsigned{m_ring.Seq(s)} : 0U, used ? unsigned{m_ring.Length(s)} : 0U);
     }
     std::printf("\t Fec packets size: %lu\n", static_cast<unsigned long>(m_queue.Size()));
     unsigned number = 0;

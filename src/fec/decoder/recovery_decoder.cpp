@@ -545,17 +545,17 @@ void CVuroRSRecoveryDecoder::reportOldUnrecoveredBlock(uint16_t blockNumber, uin
     if (needed <= found + fecFound) {
         return;
     }
+    // The marker is the first number of the block that gave it up: a loss is reported once.
+    if (marker != m_lastReportMarker) {
+        const uint32_t lost = needed - found;
+        m_stats.OnBlockGivenUp(lost);
+        m_lastReportMarker = marker;
+        CallUnrecoverable(lost);
+    }
     DebugPrint(
         "There seems to be old unrecovered blocks: packets needed: %ldu, packets found: %ldu, fecPackets found: %ldu\n",
         static_cast<long>(needed), static_cast<long>(found), static_cast<long>(fecFound));
     dumpSrcPackets();
-    if (marker == m_lastReportMarker) {
-        return;
-    }
-    const uint32_t lost = needed - found;
-    m_stats.OnBlockGivenUp(lost);
-    m_lastReportMarker = marker;
-    CallUnrecoverable(lost);
 }
 
 void CVuroRSRecoveryDecoder::RevisitFinishedBlock(uint16_t blockNumber, uint16_t marker)
