@@ -298,6 +298,38 @@ TEST_F(RecoveryDecoder, ACompleteBlockChecksTheCodecOnAPacketItHolds)
     EXPECT_TRUE(delivered.empty());
 }
 
+TEST_F(RecoveryDecoder, TheCodecIsCheckedAgainAfterAThousandCompleteBlocks)
+{
+    std::vector<bool> verified;
+    for (uint16_t b = 0; b < 1002; ++b) {
+        const std::vector<Media> block = MediaRun(5, b, 1, 12);
+        Give(block[0]);
+        EXPECT_EQ(Repair(RepairPackets(block, b, 1)[0]), 0);
+        verified.push_back(decoder.dryRunSuccess());
+    }
+    EXPECT_TRUE(verified[0]);
+    EXPECT_TRUE(verified[999]);
+    EXPECT_FALSE(verified[1000]);  // the countdown ran out
+    EXPECT_TRUE(verified[1001]);
+    EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(RecoveryDecoder, ACompleteBlockThatCannotSpareItsFirstPacketWaitsForTheCheck)
+{
+    // The first packet travels in two halves: leaving it out takes two symbols.
+    std::vector<Media> block = MediaRun(6, 70, 3, 25);
+    block[0].fragmented = true;
+    const std::vector<Bytes> repairs = RepairPackets(block, 1, 2);
+    for (const auto& m : block) {
+        Give(m);
+    }
+    EXPECT_EQ(Repair(repairs[0]), 0);
+    EXPECT_FALSE(decoder.dryRunSuccess());
+    EXPECT_EQ(Repair(repairs[1]), 0);
+    EXPECT_TRUE(decoder.dryRunSuccess());
+    EXPECT_TRUE(delivered.empty());
+}
+
 TEST_F(RecoveryDecoder, RebuiltLengthsThatCannotBeTrueDeliverNothing)
 {
     // A forged repair symbol whose rebuilt packet claims more bytes than its symbol has,
