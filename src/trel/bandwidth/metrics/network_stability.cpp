@@ -58,12 +58,7 @@ void CNetworkStability::CalStability(uint32_t now, const CRunningStats& runningS
         default:
             if (sd > threshold) {
                 m_state = ST_INIT;
-                if (m_dwLowDevStartTick != m_dwConvergeStartTick) {
-                    const uint32_t timeCost = m_dwLowDevStartTick - m_dwConvergeStartTick;
-                    m_convergeTime += timeCost;
-                    PrintConvergeTrend(runningStats.Median(), m_startMedian, timeCost);
-                    AddConvergeTrend(runningStats.Last(), rtt);
-                }
+                m_convergeTime += RecordStableConvergePeriod(runningStats, rtt);
                 // The stable time counts from the entry into low deviation.
                 m_stableTime += now - m_dwLowDevStartTick;
                 StartConvergePeriod(now, runningStats);
@@ -73,17 +68,23 @@ void CNetworkStability::CalStability(uint32_t now, const CRunningStats& runningS
     }
 }
 
+uint32_t CNetworkStability::RecordStableConvergePeriod(const CRunningStats& runningStats, uint32_t rtt)
+{
+    if (m_dwLowDevStartTick == m_dwConvergeStartTick) {
+        return 0;
+    }
+    const uint32_t timeCost = m_dwLowDevStartTick - m_dwConvergeStartTick;
+    PrintConvergeTrend(runningStats.Median(), m_startMedian, timeCost);
+    AddConvergeTrend(runningStats.Last(), rtt);
+    return timeCost;
+}
+
 float CNetworkStability::GetStabilityRatio(uint32_t now, const CRunningStats& runningStats, uint32_t rtt)
 {
     uint32_t stable = m_stableTime;
     uint32_t converge = m_convergeTime;
     if (m_state == ST_STABLE) {
-        if (m_dwLowDevStartTick != m_dwConvergeStartTick) {
-            const uint32_t timeCost = m_dwLowDevStartTick - m_dwConvergeStartTick;
-            converge += timeCost;
-            PrintConvergeTrend(runningStats.Median(), m_startMedian, timeCost);
-            AddConvergeTrend(runningStats.Last(), rtt);
-        }
+        converge += RecordStableConvergePeriod(runningStats, rtt);
         stable += now - m_dwLowDevStartTick;
     } else if (m_dwConvergeStartTick != now) {
         const uint32_t sinceStart = now - m_dwConvergeStartTick;

@@ -62,6 +62,9 @@ public:
 
 private:
     void StartConvergePeriod(uint32_t now, const CRunningStats& runningStats);
+    // In a stable period: logs and records the converge period that led to it,
+    // and answers its converge time (0 when it was stable from its start).
+    uint32_t RecordStableConvergePeriod(const CRunningStats& runningStats, uint32_t rtt);
     void AppendConvergeTrend(double current, uint32_t rtt, uint32_t timeCost);
     void LogTransition(const char* transition) const;
 
