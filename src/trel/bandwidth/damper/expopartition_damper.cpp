@@ -6,23 +6,7 @@ namespace DALKVURO::trel {
 
 void CExpopartitionDamper::Repartition()
 {
-    if (m_maxValueUp <= m_minValueDown) {
-        TREL_LOG(WARNING, "CExpopartitionDamper::Repartition, m_maxValueUp <= m_minValueDown!!!"
-                              << " m_minValueDown = " << m_minValueDown << ", m_maxValueUp = " << m_maxValueUp
-                              << ". Reset oscillation damper!");
-        ResetFields();
-        return;
-    }
-    m_roof = m_maxValueUp;
-    m_ground = m_minValueDown;
-    m_currentFloorHeight = AtLeastOne((m_roof - m_ground) / 2U);
-    m_dampingFactor = DAMPING_FACTOR_MIN;
-    m_currentFloor = 1;
-    m_nextFloor = m_ground + m_currentFloorHeight;
-    TREL_LOG(DEBUG, "CExpopartitionDamper::Down_Inc: m_floorCount = "
-                        << m_floorCount << ", m_dampingFactor = " << m_dampingFactor << ", m_roof = " << m_roof
-                        << ", m_ground = " << m_ground << ", m_currentFloorHeight = " << m_currentFloorHeight
-                        << ", m_nextFloor = " << m_nextFloor);
+    PlaceFloors("CExpopartitionDamper", "CExpopartitionDamper", 2U);
 }
 
 void CExpopartitionDamper::HalveTheDistanceToTheRoof()

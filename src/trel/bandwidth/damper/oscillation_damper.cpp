@@ -91,6 +91,27 @@ void COscillationDamper::AdaptFloorCount()
     }
 }
 
+void COscillationDamper::PlaceFloors(const char* damper, const char* floorsLine, uint32_t rangeDivisor)
+{
+    if (m_maxValueUp <= m_minValueDown) {
+        TREL_LOG(WARNING, damper << "::Repartition, m_maxValueUp <= m_minValueDown!!!"
+                                 << " m_minValueDown = " << m_minValueDown << ", m_maxValueUp = " << m_maxValueUp
+                                 << ". Reset oscillation damper!");
+        ResetFields();
+        return;
+    }
+    m_roof = m_maxValueUp;
+    m_ground = m_minValueDown;
+    m_currentFloorHeight = AtLeastOne((m_roof - m_ground) / rangeDivisor);
+    m_dampingFactor = DAMPING_FACTOR_MIN;
+    m_currentFloor = 1;
+    m_nextFloor = m_ground + m_currentFloorHeight;
+    TREL_LOG(DEBUG, floorsLine << "::Down_Inc: m_floorCount = " << m_floorCount
+                               << ", m_dampingFactor = " << m_dampingFactor << ", m_roof = " << m_roof
+                               << ", m_ground = " << m_ground << ", m_currentFloorHeight = " << m_currentFloorHeight
+                               << ", m_nextFloor = " << m_nextFloor);
+}
+
 bool COscillationDamper::HasFloors() const
 {
     return m_state != Init && m_roof > 0 && m_ground > 0 && m_roof >= m_ground && m_nextFloor > 0 &&

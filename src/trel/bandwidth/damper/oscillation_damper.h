@@ -55,6 +55,11 @@ protected:
     // Closes an oscillation: the value rose again after falling.
     void Down_Inc(uint32_t value);
     void ResetFields();
+    // Takes the closed oscillation as the new roof and ground, with a first floor
+    // of its range divided by `rangeDivisor` (at least 1 high); one without a
+    // range is warned about and starts the damper over. The names start the
+    // warning and the floors line.
+    void PlaceFloors(const char* damper, const char* floorsLine, uint32_t rangeDivisor);
     // Whether a closed oscillation has left usable floors.
     bool HasFloors() const;
 

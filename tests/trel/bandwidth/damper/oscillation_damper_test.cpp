@@ -239,5 +239,38 @@ TEST(OscillationDamper, InconsistentExtremesAreLoggedAndStartOver)
     EXPECT_EQ(damper.Ground(), 30U);
 }
 
+TEST(OscillationDamper, EachDamperNamesItselfWhenItPlacesItsFloors)
+{
+    struct Row {
+        std::unique_ptr<COscillationDamper> damper;
+        const char* warning;
+        const char* floors;
+    };
+    Row rows[] = {
+        {std::make_unique<CExpopartitionDamper>(8, 3), "CExpopartitionDamper::Repartition, m_maxValueUp",
+         "CExpopartitionDamper::Down_Inc: m_floorCount = 3, m_dampingFactor = 1, m_roof = 100, m_ground = 50, "
+         "m_currentFloorHeight = 25, m_nextFloor = 75 this="},
+        {std::make_unique<CHybridpartitionDamper>(8, 3, 2), "CExpopartitionDamper::Repartition, m_maxValueUp",
+         "CExpopartitionDamper::Down_Inc: m_floorCount = 3, m_dampingFactor = 1, m_roof = 100, m_ground = 50, "
+         "m_currentFloorHeight = 25, m_nextFloor = 75 this="},
+        {std::make_unique<CEquipartitionDamper>(8, 3), "CEquipartitionDamper::Repartition, m_maxValueUp",
+         "COscillationDamper::Down_Inc: m_floorCount = 3, m_dampingFactor = 1, m_roof = 100, m_ground = 50, "
+         "m_currentFloorHeight = 16, m_nextFloor = 66 this="},
+    };
+    for (Row& row : rows) {
+        auto& log = testing::CapturedLog::Install();
+        log.lowestLevel = 1;
+        row.damper->OnIncrease(50);
+        row.damper->OnDecrease(50);
+        row.damper->OnIncrease(100);
+        row.damper->OnDecrease(50);
+        row.damper->OnIncrease(60);
+        ASSERT_EQ(log.Containing(row.warning).size(), 1U) << row.warning;
+        const std::vector<std::string> floors = log.Containing("::Down_Inc: m_floorCount");
+        ASSERT_EQ(floors.size(), 1U) << row.floors;
+        EXPECT_NE(floors[0].find(row.floors), std::string::npos) << floors[0];
+    }
+}
+
 }  // namespace
 }  // namespace DALKVURO::trel
