@@ -2,6 +2,15 @@
 #include "vuro/fec_decoder.h"
 #include "vuro/fec_header.h"
 
+#include <stddef.h>
+
+/* The metrics record crosses the boundary: its layout is the same for every compiler. */
+typedef char vuro_check_metrics_size[sizeof(RSRecoveryMetrics) == 16 ? 1 : -1];
+typedef char vuro_check_metrics_losses[offsetof(RSRecoveryMetrics, lossBeforeRecovery) == 4 ? 1 : -1];
+typedef char vuro_check_metrics_burst[offsetof(RSRecoveryMetrics, missingPerBlock90) == 7 ? 1 : -1];
+typedef char vuro_check_metrics_fec[offsetof(RSRecoveryMetrics, fecPackets) == 8 ? 1 : -1];
+typedef char vuro_check_metrics_flag[offsetof(RSRecoveryMetrics, flag) == 13 ? 1 : -1];
+
 static void Drop(void* ctx, const uint8_t* packet, size_t length)
 {
     (void)ctx;
