@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "fec/code/gf_kernels.h"
 #include "fec/code/gf_tables_init.h"
 #include "fec/code/rs_fec_scheme.h"
+#include "time_ratio.h"
 
 #if defined(VURO_BENCH_WITH_ISAL)
 #include <isa-l/erasure_code.h>
@@ -26,6 +26,7 @@ namespace DALKVURO {
 namespace {
 
 constexpr size_t SYMBOL_BYTES = 1202;
+constexpr int CALLS_PER_BATCH = 50;  // per batch of the time ratios
 
 struct Shape {
     int k;
@@ -87,30 +88,6 @@ struct BenchBlock {
         }
     }
 };
-
-// Seconds per call of each function, from the fastest of several alternating batches.
-template <class A, class B>
-double TimeRatio(A&& a, B&& b)
-{
-    constexpr int ROUNDS = 15;
-    constexpr int CALLS = 50;
-    double bestA = 1e30;
-    double bestB = 1e30;
-    for (int round = 0; round < ROUNDS; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < CALLS; ++i) {
-            a();
-        }
-        auto middle = std::chrono::steady_clock::now();
-        for (int i = 0; i < CALLS; ++i) {
-            b();
-        }
-        auto end = std::chrono::steady_clock::now();
-        bestA = std::min(bestA, std::chrono::duration<double>(middle - start).count());
-        bestB = std::min(bestB, std::chrono::duration<double>(end - middle).count());
-    }
-    return bestA / bestB;
-}
 
 // The peer's encode of the same block with the same repair rows; null without the peer.
 class PeerEncoder {
@@ -179,7 +156,7 @@ void SchemeEncode(benchmark::State& state, Shape shape, bool unequal)
     state.SetLabel(ActiveGfKernels().name);
     PeerEncoder peer(block, *GetCachedFecCodec(block.params.k, block.params.n));
     if (peer.Available() && !unequal) {
-        state.counters["x_peer"] = TimeRatio([&] { peer.Encode(); }, encode);
+        state.counters["x_peer"] = vuro_bench::TimeRatio([&] { peer.Encode(); }, encode, CALLS_PER_BATCH);
     }
 }
 
@@ -211,7 +188,7 @@ void SchemeDecode(benchmark::State& state, Shape shape, bool unequal)
         static_cast<double>(vuro_bench::AllocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
     SetBytes(state, block);
     state.SetLabel(ActiveGfKernels().name);
-    state.counters["dec_per_enc"] = TimeRatio(decode, encode);
+    state.counters["dec_per_enc"] = vuro_bench::TimeRatio(decode, encode, CALLS_PER_BATCH);
 }
 
 // The byte work of Encode on one kernel set, so that every kernel gets its row.
@@ -248,7 +225,7 @@ void KernelEncode(benchmark::State& state, Shape shape, const GfKernels* kernels
     SetBytes(state, block);
     PeerEncoder peer(block, *codec);
     if (peer.Available()) {
-        state.counters["x_peer"] = TimeRatio([&] { peer.Encode(); }, encode);
+        state.counters["x_peer"] = vuro_bench::TimeRatio([&] { peer.Encode(); }, encode, CALLS_PER_BATCH);
     }
 }
 

@@ -12,21 +12,15 @@
 
 #include <malloc.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "allocation_count.h"
-#include "fec/code/fec_codec.h"
-#include "fec/code/fec_codec_cache.h"
+#include "peer_encode.h"
+#include "time_ratio.h"
 #include "vuro/fec_decoder.h"
 #include "vuro/fec_encoder.h"
 #include "vuro/log.h"
-
-#if defined(VURO_BENCH_WITH_ISAL)
-#include <isa-l/erasure_code.h>
-#endif
 
 namespace {
 
@@ -113,87 +107,6 @@ private:
     uint16_t m_repairSeq = 0;
 };
 
-// The peer's encode of a block of the same symbols with the same repair rows.
-class PeerEncode {
-public:
-    PeerEncode(int k, int repairs, const std::vector<Bytes>& payloads)
-    {
-#if defined(VURO_BENCH_WITH_ISAL)
-        DALKVURO::FecCodecCacheAddRef();
-        const DALKVURO::FecCodec* codec = DALKVURO::GetCachedFecCodec(k, k + repairs);
-        m_tables.resize(static_cast<size_t>(32) * k * repairs);
-        ec_init_tables(k, repairs, const_cast<uint8_t*>(codec->Row(k)), m_tables.data());
-        for (const auto& payload : payloads) {
-            m_source.emplace_back(SYMBOL_BYTES);
-            std::copy(payload.begin(), payload.end(), m_source.back().begin() + 2);
-        }
-        m_repair.assign(static_cast<size_t>(repairs), Bytes(SYMBOL_BYTES));
-        for (auto& s : m_source) {
-            m_data.push_back(s.data());
-        }
-        for (auto& r : m_repair) {
-            m_coding.push_back(r.data());
-        }
-#else
-        (void)k;
-        (void)repairs;
-        (void)payloads;
-#endif
-    }
-    ~PeerEncode()
-    {
-#if defined(VURO_BENCH_WITH_ISAL)
-        DALKVURO::FecCodecCacheRelease();
-#endif
-    }
-    PeerEncode(const PeerEncode&) = delete;
-    PeerEncode& operator=(const PeerEncode&) = delete;
-
-    bool Available() const
-    {
-        return !m_data.empty();
-    }
-    void Encode()
-    {
-#if defined(VURO_BENCH_WITH_ISAL)
-        ec_encode_data(static_cast<int>(SYMBOL_BYTES), static_cast<int>(m_data.size()),
-                       static_cast<int>(m_coding.size()), m_tables.data(), m_data.data(), m_coding.data());
-        benchmark::DoNotOptimize(m_coding[0]);
-#endif
-    }
-
-private:
-    std::vector<uint8_t> m_tables;
-    std::vector<Bytes> m_source;
-    std::vector<Bytes> m_repair;
-    std::vector<uint8_t*> m_data;
-    std::vector<uint8_t*> m_coding;
-};
-
-// Time per call of a over that of b, from the fastest of alternating batches.
-template <class A, class B>
-double TimeRatio(A&& a, B&& b)
-{
-    constexpr int ROUNDS = 15;
-    constexpr int CALLS = 40;
-    double bestA = 1e30;
-    double bestB = 1e30;
-    for (int round = 0; round < ROUNDS; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < CALLS; ++i) {
-            a();
-        }
-        const auto middle = std::chrono::steady_clock::now();
-        for (int i = 0; i < CALLS; ++i) {
-            b();
-        }
-        const auto end = std::chrono::steady_clock::now();
-        bestA = std::min(bestA, std::chrono::duration<double>(middle - start).count());
-        bestB = std::min(bestB, std::chrono::duration<double>(end - middle).count());
-    }
-    return bestA / bestB;
-}
-
 void BM_DecoderRebuildsLostPackets(benchmark::State& state)
 {
     vuro_log_set_is_logging_func([](int32_t) { return false; });
@@ -212,9 +125,9 @@ void BM_DecoderRebuildsLostPackets(benchmark::State& state)
     state.counters["allocs_per_packet"] = static_cast<double>(vuro_bench::AllocationCount() - allocationsBefore) /
                                           (static_cast<double>(state.iterations()) * k);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * k * static_cast<int64_t>(PAYLOAD_BYTES));
-    PeerEncode peer(k, repairs, feed.Payloads());
+    vuro_bench::PeerEncode peer(k, repairs, feed.Payloads(), SYMBOL_BYTES);
     if (peer.Available()) {
-        state.counters["x_bare_encode"] = TimeRatio([&] { feed.Pass(repairs); }, [&] { peer.Encode(); });
+        state.counters["x_bare_encode"] = vuro_bench::TimeRatio([&] { feed.Pass(repairs); }, [&] { peer.Encode(); });
     }
 }
 BENCHMARK(BM_DecoderRebuildsLostPackets)->Args({32, 8})->Args({64, 16});

@@ -5,19 +5,13 @@
 //   ns_per_packet  the encoder's time per media packet
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
-#include "fec/code/fec_codec.h"
-#include "fec/code/fec_codec_cache.h"
 #include "frame/log.h"
+#include "peer_encode.h"
+#include "time_ratio.h"
 #include "vuro/fec_encoder.h"
-
-#if defined(VURO_BENCH_WITH_ISAL)
-#include <isa-l/erasure_code.h>
-#endif
 
 namespace {
 
@@ -70,87 +64,6 @@ private:
     size_t m_repairBytes = 0;
 };
 
-// The peer's encode of a block of the same symbols with the same repair rows.
-class PeerEncode {
-public:
-    PeerEncode(int k, int repairs, const std::vector<std::vector<uint8_t>>& payloads)
-    {
-#if defined(VURO_BENCH_WITH_ISAL)
-        DALKVURO::FecCodecCacheAddRef();
-        const DALKVURO::FecCodec* codec = DALKVURO::GetCachedFecCodec(k, k + repairs);
-        m_tables.resize(static_cast<size_t>(32) * k * repairs);
-        ec_init_tables(k, repairs, const_cast<uint8_t*>(codec->Row(k)), m_tables.data());
-        for (const auto& payload : payloads) {
-            m_source.emplace_back(SYMBOL_BYTES);
-            std::copy(payload.begin(), payload.end(), m_source.back().begin() + 2);
-        }
-        m_repair.assign(static_cast<size_t>(repairs), std::vector<uint8_t>(SYMBOL_BYTES));
-        for (auto& s : m_source) {
-            m_data.push_back(s.data());
-        }
-        for (auto& r : m_repair) {
-            m_coding.push_back(r.data());
-        }
-#else
-        (void)k;
-        (void)repairs;
-        (void)payloads;
-#endif
-    }
-    ~PeerEncode()
-    {
-#if defined(VURO_BENCH_WITH_ISAL)
-        DALKVURO::FecCodecCacheRelease();
-#endif
-    }
-    PeerEncode(const PeerEncode&) = delete;
-    PeerEncode& operator=(const PeerEncode&) = delete;
-
-    bool Available() const
-    {
-        return !m_data.empty();
-    }
-    void Encode()
-    {
-#if defined(VURO_BENCH_WITH_ISAL)
-        ec_encode_data(static_cast<int>(SYMBOL_BYTES), static_cast<int>(m_data.size()),
-                       static_cast<int>(m_coding.size()), m_tables.data(), m_data.data(), m_coding.data());
-        benchmark::DoNotOptimize(m_coding[0]);
-#endif
-    }
-
-private:
-    std::vector<uint8_t> m_tables;
-    std::vector<std::vector<uint8_t>> m_source;
-    std::vector<std::vector<uint8_t>> m_repair;
-    std::vector<uint8_t*> m_data;
-    std::vector<uint8_t*> m_coding;
-};
-
-// Time per call of a over that of b, from the fastest of alternating batches.
-template <class A, class B>
-double TimeRatio(A&& a, B&& b)
-{
-    constexpr int ROUNDS = 15;
-    constexpr int CALLS = 40;
-    double bestA = 1e30;
-    double bestB = 1e30;
-    for (int round = 0; round < ROUNDS; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < CALLS; ++i) {
-            a();
-        }
-        const auto middle = std::chrono::steady_clock::now();
-        for (int i = 0; i < CALLS; ++i) {
-            b();
-        }
-        const auto end = std::chrono::steady_clock::now();
-        bestA = std::min(bestA, std::chrono::duration<double>(middle - start).count());
-        bestB = std::min(bestB, std::chrono::duration<double>(end - middle).count());
-    }
-    return bestA / bestB;
-}
-
 void BM_EncoderBlock(benchmark::State& state)
 {
     DALKVURO::SetHostIsLogging([](int32_t) { return false; });
@@ -171,9 +84,9 @@ void BM_EncoderBlock(benchmark::State& state)
     state.counters["ns_per_packet"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * k,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
-    PeerEncode peer(k, repairs, run.Payloads());
+    vuro_bench::PeerEncode peer(k, repairs, run.Payloads(), SYMBOL_BYTES);
     if (peer.Available()) {
-        state.counters["x_bare_encode"] = TimeRatio([&] { run.Block(); }, [&] { peer.Encode(); });
+        state.counters["x_bare_encode"] = vuro_bench::TimeRatio([&] { run.Block(); }, [&] { peer.Encode(); });
     }
 }
 BENCHMARK(BM_EncoderBlock)->Args({32, 8})->Args({64, 16});
