@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/log.h"
+#include "fuzz_input.h"
 #include "vuro/trel/bandwidth_evaluator.hpp"
 #include "vuro/trel/network_monitor.hpp"
 #include "vuro/trel/network_warn.hpp"
@@ -18,33 +19,6 @@
 namespace {
 
 using namespace DALKVURO::trel;
-
-class Reader {
-public:
-    Reader(const uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    bool Done() const { return m_pos >= m_size; }
-    uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    uint32_t Word()
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) {
-            value = (value << 8) | Byte();
-        }
-        return value;
-    }
-    float Float()
-    {
-        const uint32_t bits = Word();
-        float value = 0.0F;
-        std::memcpy(&value, &bits, sizeof(value));
-        return value;
-    }
-
-private:
-    const uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-};
 
 struct Sink : IBandwidthEvaluatorSink {
     void OnAdjustment(uint32_t state, uint32_t bandwidth, const CompositiveMetrics* metrics,
@@ -65,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     DALKVURO::SetHostIsLogging([](int32_t) { return true; });
     DALKVURO::SetHostTrace([](int32_t, const char*) {});
 
-    Reader in(data, size);
+    vuro_fuzz::FuzzInput in(data, size);
     const auto type = (in.Byte() & 1) != 0 ? CONNECTION_TYPE_TCP : CONNECTION_TYPE_UDP;
     IBandwidthEvaluator* evaluator = CreateBandwidthEvaluator(type, in.Word(), ADJUSTMENT_POLICY_DELAY_BASED);
     INetworkWarn* warn = CreateNetworkWarn();

@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "vuro/fec_decoder.h"
 #include "vuro/fec_encoder.h"
 #include "vuro/fec_header.h"
@@ -24,19 +25,6 @@ struct Packet {
     uint32_t ssrc;
     uint16_t seq;
     Bytes bytes;
-};
-
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool Empty() const { return m_at >= m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint16_t Word() { return static_cast<uint16_t>(Byte() << 8 | Byte()); }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
 };
 
 struct Session {
@@ -109,7 +97,7 @@ void Deliver(Session& session, const Packet& packet)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Input input(data, size);
+    vuro_fuzz::FuzzInput input(data, size);
     const uint8_t config = input.Byte();
     const auto k = static_cast<uint8_t>(1 + input.Byte() % 24);
     const auto r = static_cast<uint8_t>(1 + input.Byte() % 8);
@@ -128,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint16_t seqs[4] = {65530, 0, 32767, 100};
     uint32_t serial = 0;
     CRsFecHeader* header = newCRsFecHeader(0);
-    while (!input.Empty()) {
+    while (!input.Done()) {
         const uint8_t op = input.Byte();
         switch (op % 10) {
             case 0:
@@ -175,9 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case 7: {
                 // A packet of the input's own making, or a damaged one: no longer honest.
                 session.honest = false;
-                Packet forged{(op & 0x10) != 0, input.Byte() & 3U, input.Word(), {}};
+                Packet forged{(op & 0x10) != 0, input.Byte() & 3U, input.Half(), {}};
                 const size_t length = input.Byte();
-                for (size_t i = 0; i < length && !input.Empty(); ++i) {
+                for (size_t i = 0; i < length && !input.Done(); ++i) {
                     forged.bytes.push_back(input.Byte());
                 }
                 if (!session.wire.empty() && (op & 0x20) != 0) {

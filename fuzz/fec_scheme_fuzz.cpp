@@ -9,33 +9,12 @@
 #include <vector>
 
 #include "fec/code/rs_fec_scheme.h"
-
-namespace {
-
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint8_t Byte()
-    {
-        if (m_used == m_size) {
-            return 0;
-        }
-        return m_data[m_used++];
-    }
-    uint16_t Short() { return static_cast<uint16_t>(Byte() << 8 | Byte()); }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_used = 0;
-};
-
-}  // namespace
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace DALKVURO;
-    Input input(data, size);
+    vuro_fuzz::FuzzInput input(data, size);
     const int k = 1 + input.Byte() % 64;
     const int repairs = 1 + input.Byte() % 64;
     const int n = k + repairs;
@@ -46,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<FecSymbol> sourceSymbols(k);
     size_t longest = 0;
     for (int j = 0; j < k; ++j) {
-        const size_t len = 1 + input.Short() % 1600;
+        const size_t len = 1 + input.Half() % 1600;
         source[j].resize(len);
         for (size_t i = 0; i < len; ++i) {
             source[j][i] = static_cast<uint8_t>(input.Byte() ^ (i * 31 + j));

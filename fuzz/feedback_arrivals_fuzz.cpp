@@ -12,25 +12,12 @@
 #include <vector>
 
 #include "frame/log.h"
+#include "fuzz_input.h"
 #include "vuro/trel/feedback_generator.hpp"
 
 namespace {
 
 using namespace DALKVURO::trel;
-
-class Reader {
-public:
-    Reader(const uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    bool Done() const { return m_pos >= m_size; }
-    uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    uint16_t Half() { return static_cast<uint16_t>((Byte() << 8) | Byte()); }
-    uint32_t Word() { return (static_cast<uint32_t>(Half()) << 16) | Half(); }
-
-private:
-    const uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-};
 
 const uint32_t SOURCES[] = {0, 1, 2, 3, 0xFFFFFFFFU, 0x80000000U, 7, 8, 9, 10, 11, 12};
 
@@ -40,7 +27,7 @@ bool g_logging = false;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Reader in(data, size);
+    vuro_fuzz::FuzzInput in(data, size);
     const uint8_t setup = in.Byte();
     const unsigned maxItems = setup % 10;  // 0 means 8
     const bool hostMemory = (setup & 0x10) != 0;
