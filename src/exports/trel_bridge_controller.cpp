@@ -11,6 +11,9 @@ using DALKVURO::trel::IBandwidthEvaluator;
 
 constexpr uint32_t BITS_PER_BYTE_SHIFT = 3;
 constexpr uint32_t CALLBACK_METRICS_WORDS = 8;
+// Both functions that check the controller handle say so with the set_options text.
+constexpr const char* NULL_CONTROLLER_TEXT =
+    "[vuro_trel_bandwidth_controller_set_options] - VuroTrelBandwidthController  or m_bandwidthEvaluator is NULL.";
 
 }  // namespace
 
@@ -91,30 +94,18 @@ int vuro_trel_bandwidth_controller_set_options(VuroTrelBandwidthController* cont
                                                const void* value, uint32_t size)
 {
     if (controller == nullptr || controller->m_bandwidthEvaluator == nullptr) {
-        VURO_LOG(ERROR,
-                 "[vuro_trel_bandwidth_controller_set_options] - VuroTrelBandwidthController  or "
-                 "m_bandwidthEvaluator is NULL.");
+        VURO_LOG(ERROR, NULL_CONTROLLER_TEXT);
         return 0;
     }
-    uint32_t id = 0;
-    if (!DALKVURO::trel::VuroToTrel(option, &id)) {
-        return 0;
-    }
-    const int32_t code = controller->m_bandwidthEvaluator->SetOption(id, value, size);
-    if (code != 0) {
-        VURO_LOG(ERROR, "[vuro_trel_bandwidth_controller_set_options] - SetOption return:" << code);
-        return 0;
-    }
-    return 1;
+    return DALKVURO::trel::SetBridgeOption("vuro_trel_bandwidth_controller_set_options",
+                                           controller->m_bandwidthEvaluator, option, value, size);
 }
 
 void vuro_trel_bandwidth_controller_set_max_udp_adjust_interval(VuroTrelBandwidthController* controller,
                                                                 uint32_t interval)
 {
     if (controller == nullptr || controller->m_bandwidthEvaluator == nullptr) {
-        VURO_LOG(ERROR,
-                 "[vuro_trel_bandwidth_controller_set_options] - VuroTrelBandwidthController  or "
-                 "m_bandwidthEvaluator is NULL.");
+        VURO_LOG(ERROR, NULL_CONTROLLER_TEXT);
         return;
     }
     controller->m_bandwidthEvaluator->SetMaxUdpAdjustInterval(interval);

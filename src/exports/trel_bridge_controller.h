@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/log.h"
 #include "vuro/trel/bandwidth_evaluator.hpp"
 #include "vuro/trel/network_monitor.hpp"
 #include "vuro/trel_bridge.h"
@@ -32,5 +33,23 @@ namespace DALKVURO::trel {
 // which must not be loaded as the enumeration.
 bool VuroToTrel(const VURO_CC_OPTION& option, uint32_t* id);
 bool VuroToTrel(const VURO_NETWORK_MONITOR_OPTION& option, uint32_t* id);
+
+// The common steps of the two set_options functions once their object is known:
+// translate the option, set it, and log a refusal under the function's name.
+// 1 when the option was set, 0 otherwise.
+template <typename Option, typename Target>
+int SetBridgeOption(const char* function, Target* target, const Option& option, const void* value, uint32_t size)
+{
+    uint32_t id = 0;
+    if (!VuroToTrel(option, &id)) {
+        return 0;
+    }
+    const int32_t code = target->SetOption(id, value, size);
+    if (code != 0) {
+        VURO_LOG(ERROR, "[" << function << "] - SetOption return:" << code);
+        return 0;
+    }
+    return 1;
+}
 
 }  // namespace DALKVURO::trel

@@ -31,16 +31,8 @@ int vuro_trel_network_monitor_set_options(VuroTrelNetworkMonitor* monitor, VURO_
                  "NULL.");
         return 0;
     }
-    uint32_t id = 0;
-    if (!DALKVURO::trel::VuroToTrel(option, &id)) {
-        return 0;
-    }
-    const int32_t code = monitor->m_networkMonitor->SetOption(id, value, size);
-    if (code != 0) {
-        VURO_LOG(ERROR, "[vuro_trel_network_monitor_set_options] - SetOption return:" << code);
-        return 0;
-    }
-    return 1;
+    return DALKVURO::trel::SetBridgeOption("vuro_trel_network_monitor_set_options", monitor->m_networkMonitor, option,
+                                           value, size);
 }
 
 void vuro_trel_network_monitor_destroy(VuroTrelNetworkMonitor* monitor)
