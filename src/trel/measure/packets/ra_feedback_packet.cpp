@@ -29,18 +29,19 @@ uint32_t CVuroRAFBPacket::encode(uint32_t* out, uint64_t capacityWords, uint32_t
     if (capacityWords < PACKET_WORDS || out == nullptr) {
         return 0;
     }
-    auto* bytes = reinterpret_cast<uint8_t*>(out);
-    StoreBE32(bytes + 4, 0);
-    StoreBE32(bytes + 8, ssrcValue);
-    WriteIdentifier(bytes + 12);
     uint32_t fci = SetBits(0, fciVersion, 30, 2);
     fci = SetBits(fci, FCI_TYPE_RA, 24, 6);
     fci = SetBits(fci, std::min(loss, MAX_LOSS_FIELD), 16, 8);
     fci = SetBits(fci, qDelayValue, 0, 16);
-    StoreBE32(bytes + 16, fci);
-    StoreBE32(bytes + 20, timeOffsetValue);
     // A rate beyond 26 bits is sent as the largest one, not as its low bits.
-    StoreBE32(bytes + 24, SetBits(0, std::min(receiveRateValue, MAX_RECEIVE_RATE), 0, 26));
+    const uint32_t rateWord = SetBits(0, std::min(receiveRateValue, MAX_RECEIVE_RATE), 0, 26);
+    auto* bytes = reinterpret_cast<uint8_t*>(out);
+    WriteUint32BE(bytes + 4, &NO_SENDER_SSRC);
+    WriteUint32BE(bytes + 8, &ssrcValue);
+    WriteIdentifier(bytes + 12);
+    WriteUint32BE(bytes + 16, &fci);
+    WriteUint32BE(bytes + 20, &timeOffsetValue);
+    WriteUint32BE(bytes + 24, &rateWord);
     WriteRtcpHeader(bytes, &HEADER);
     encodedLength = PACKET_BYTES;
     return PACKET_BYTES;

@@ -19,6 +19,14 @@ char LowerAscii(char c)
 
 }  // namespace
 
+uint8_t* WriteUint32BE(uint8_t* dst, const uint32_t* src)
+{
+    if (dst != nullptr && src != nullptr) {
+        StoreBE32(dst, *src);
+    }
+    return dst;
+}
+
 void WriteRtcpHeader(uint8_t* dst, const RtcpHeader* header)
 {
     if (dst == nullptr || header == nullptr) {

@@ -23,6 +23,7 @@ constexpr uint8_t RTCP_PSFB = 206;              // payload-specific feedback
 constexpr uint8_t RTCP_FMT_APPLICATION = 15;    // application-layer feedback
 constexpr uint32_t RTCP_FIXED_PART_BYTES = 12;  // common header and the two SSRCs
 constexpr uint32_t BYTES_PER_WORD = 4;
+constexpr uint32_t NO_SENDER_SSRC = 0;  // word 1 of both packets: they name no sender
 
 // Bits shift .. shift + width - 1 of word replaced by the low width bits of value.
 constexpr uint32_t SetBits(uint32_t word, uint32_t value, uint32_t shift, uint32_t width)
@@ -36,6 +37,9 @@ constexpr uint32_t GetBits(uint32_t word, uint32_t shift, uint32_t width)
     return (word >> shift) & (width >= 32 ? 0xFFFFFFFFU : (1U << width) - 1U);
 }
 
+// Stores *src big-endian at dst and returns dst; a null src writes nothing, and a
+// null dst gives null.
+uint8_t* WriteUint32BE(uint8_t* dst, const uint32_t* src);
 // Stores the header's first word at dst; nothing when either pointer is null.
 void WriteRtcpHeader(uint8_t* dst, const RtcpHeader* header);
 // Unpacks the first word of data into *header. True for version 2 and packet

@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint32_t FCI_TYPE_TEMB = 4;
 constexpr uint32_t MAX_TEMB = (1U << 26) - 1;
+constexpr uint32_t NO_MEDIA_SSRC = 0;  // the value concerns the whole session
 
 }  // namespace
 
@@ -19,13 +20,15 @@ uint32_t CTembFBPacket::encode(uint32_t* out, uint64_t capacityWords, uint32_t t
     if (capacityWords < PACKET_WORDS || out == nullptr) {
         return 0;
     }
-    auto* bytes = reinterpret_cast<uint8_t*>(out);
-    StoreBE32(bytes + 4, 0);
-    StoreBE32(bytes + 8, 0);
-    WriteIdentifier(bytes + 12);
-    StoreBE32(bytes + 16, SetBits(SetBits(0, fciVersion, 30, 2), FCI_TYPE_TEMB, 24, 6));
+    const uint32_t fci = SetBits(SetBits(0, fciVersion, 30, 2), FCI_TYPE_TEMB, 24, 6);
     // A value beyond 26 bits is sent as the largest one, not as its low bits.
-    StoreBE32(bytes + 20, std::min(tembValue, MAX_TEMB));
+    const uint32_t tembWord = std::min(tembValue, MAX_TEMB);
+    auto* bytes = reinterpret_cast<uint8_t*>(out);
+    WriteUint32BE(bytes + 4, &NO_SENDER_SSRC);
+    WriteUint32BE(bytes + 8, &NO_MEDIA_SSRC);
+    WriteIdentifier(bytes + 12);
+    WriteUint32BE(bytes + 16, &fci);
+    WriteUint32BE(bytes + 20, &tembWord);
     WriteRtcpHeader(bytes, &HEADER);
     encodedLength = PACKET_BYTES;
     return PACKET_BYTES;

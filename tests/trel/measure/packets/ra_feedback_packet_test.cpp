@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frame/byte_order.h"
+#include "trel/measure/packets/rtcp_feedback.h"
 #include "trel/measure/packets/temb_packet.h"
 
 namespace DALKVURO::trel {
@@ -186,6 +187,18 @@ TEST(RaFeedbackPacket, DumpsItsValuesAndWords)
     // The first word's bits, most significant first, whatever the host's byte order.
     EXPECT_NE(dump.find("bitprint:\n10001111 11001110 00000000 00000110\n"), std::string::npos);
     EXPECT_EQ(dump.substr(dump.find("bitprint:\n")).size(), std::string("bitprint:\n").size() + 7 * 36);
+}
+
+TEST(RtcpFeedback, WritesAWordBigEndianAtAnyAddressAndSkipsNullPointers)
+{
+    std::array<uint8_t, 6> bytes{};
+    bytes.fill(0xEE);
+    const uint32_t value = 0x8FCE0006U;
+    EXPECT_EQ(WriteUint32BE(bytes.data() + 1, &value), bytes.data() + 1);
+    EXPECT_EQ(bytes, (std::array<uint8_t, 6>{0xEE, 0x8F, 0xCE, 0x00, 0x06, 0xEE}));
+    EXPECT_EQ(WriteUint32BE(bytes.data(), nullptr), bytes.data());
+    EXPECT_EQ(bytes[0], 0xEE);
+    EXPECT_EQ(WriteUint32BE(nullptr, &value), nullptr);
 }
 
 TEST(TembPacket, CarriesOneValueThatSaturatesAtTwentySixBits)
