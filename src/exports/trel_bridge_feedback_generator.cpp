@@ -1,15 +1,13 @@
 #include <memory>
 
 #include "frame/log.h"
+#include "trel/measure/receiver/feedback_generator.h"
 #include "vuro/trel/feedback_generator.hpp"
 #include "vuro/trel_bridge.h"
 
 namespace {
 
-// The most sources a bridge handle tracks at once: the generator's own default.
-constexpr unsigned int BRIDGE_SOURCES = 8;
-constexpr int FEEDBACK_DUE = 1;
-constexpr int TABLE_FULL = 2;
+using DALKVURO::trel::CFeedbackGenerator;
 
 struct GeneratorDeleter {
     void operator()(DALKVURO::trel::IQoSFeedbackGenerator* generator) const
@@ -22,7 +20,8 @@ struct GeneratorDeleter {
 
 struct VuroTrelFeedbackGenerator {
     std::unique_ptr<DALKVURO::trel::IQoSFeedbackGenerator, GeneratorDeleter> m_feedbackGenerator{
-        DALKVURO::trel::CreateFeedbackGenerator(BRIDGE_SOURCES, DALKVURO::trel::ADJUSTMENT_POLICY_DELAY_BASED)};
+        DALKVURO::trel::CreateFeedbackGenerator(CFeedbackGenerator::DEFAULT_MAX_ITEMS,
+                                                DALKVURO::trel::ADJUSTMENT_POLICY_DELAY_BASED)};
 };
 
 VuroTrelFeedbackGenerator* vuro_trel_feedback_generator_new(void)
@@ -39,8 +38,9 @@ int vuro_trel_feedback_generator_on_rtp_received(VuroTrelFeedbackGenerator* hand
                         << length << ", timestamp_tx=" << timestamp_tx << ", timestamp_rx=" << timestamp_rx);
     const int32_t answer =
         handle->m_feedbackGenerator->OnDataReceived(now, source_id, vuro_seq, length, timestamp_tx, timestamp_rx);
-    if (answer != FEEDBACK_DUE) {
-        return answer == 0 ? 0 : TABLE_FULL;
+    if (answer != CFeedbackGenerator::FEEDBACK_DUE) {
+        return answer == CFeedbackGenerator::NO_FEEDBACK ? CFeedbackGenerator::NO_FEEDBACK
+                                                         : CFeedbackGenerator::TABLE_FULL;
     }
     NetworkMetricFeedback feedback{0, 0, 0.0f};
     handle->m_feedbackGenerator->GetNetworkMetricFeedback(now, &feedback);
@@ -48,7 +48,7 @@ int vuro_trel_feedback_generator_on_rtp_received(VuroTrelFeedbackGenerator* hand
     VURO_LOG(DEBUG, "[vuro_trel_rtcp_handler_on_rtp_received] - FEEDBACK_ACTION - "
                         << ", source_id=" << source_id << ", receive_rate=" << out->receiveRate
                         << ", qdelay=" << out->qdelay << ", loss_ratio=" << out->lossRatio);
-    return FEEDBACK_DUE;
+    return CFeedbackGenerator::FEEDBACK_DUE;
 }
 
 void vuro_trel_feedback_generator_destroy(VuroTrelFeedbackGenerator* handle)

@@ -16,10 +16,6 @@ constexpr uint32_t LOSS_SPAN_MS = 1000;
 constexpr uint32_t UNITS_PER_MS = 10;  // feedback delays are in 0.1 ms
 constexpr uint32_t BITS_PER_BYTE = 8;
 
-constexpr int32_t NO_FEEDBACK = 0;
-constexpr int32_t FEEDBACK_DUE = 1;
-constexpr int32_t TABLE_FULL = 2;
-
 }  // namespace
 
 CFeedbackGenerator::CFeedbackGenerator(uint32_t maxItems, void* itemMemory)

@@ -17,6 +17,11 @@ namespace DALKVURO::trel {
 
 class CFeedbackGenerator final : public IQoSFeedbackGenerator {
 public:
+    // The answers of OnDataReceived.
+    static constexpr int32_t NO_FEEDBACK = 0;
+    static constexpr int32_t FEEDBACK_DUE = 1;
+    static constexpr int32_t TABLE_FULL = 2;
+
     static constexpr uint32_t DEFAULT_MAX_ITEMS = 8;
     static constexpr uint32_t NO_INDEX = 0xFFFFFFFFU;
     static constexpr uint32_t FEEDBACK_INTERVAL_MS = 250;
