@@ -78,16 +78,19 @@ void COscillationDamper::Down_Inc(uint32_t value)
     m_minValueDown = NO_VALUE_DOWN;
 }
 
-// The height and the sums are taken in 32 bits and may wrap.
+// The height and the sums of the nearness test are taken in 32 bits and may wrap.
+// The floor count may stand at the largest number (a minimum of 0xFFFFFFFF puts it
+// there), so its step up saturates: wrapped to 0, it would leave no floors to divide by.
 void COscillationDamper::AdaptFloorCount()
 {
     const uint32_t height = m_roof - m_ground;
     const bool near =
         m_maxValueUp <= m_roof + height && m_maxValueUp + height >= m_roof && m_minValueDown + height >= m_ground;
+    const uint32_t oneMore = SaturatingAdd(m_floorCount, 1U);
     if (near) {
-        m_floorCount = std::min(m_floorCount + 1U, FLOOR_COUNT_MAX);
+        m_floorCount = std::min(oneMore, FLOOR_COUNT_MAX);
     } else {
-        m_floorCount = std::max((m_floorCount + 1U) / 2U, FLOOR_COUNT_MIN);
+        m_floorCount = std::max(oneMore / 2U, FLOOR_COUNT_MIN);
     }
 }
 

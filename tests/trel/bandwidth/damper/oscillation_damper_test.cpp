@@ -169,6 +169,24 @@ TEST(OscillationDamper, AClimbToTheTopOfTheRangeEnds)
     EXPECT_EQ(wide.NextFloor(), 0xFFFFFFFFU);
 }
 
+TEST(OscillationDamper, AFloorCountAtTheLargestNumberStaysThereWhenANearOscillationAddsOne)
+{
+    // A minimum of 0xFFFFFFFF lifts the count there at the first close; the near close
+    // after it must not wrap the count to 0 floors, which equal floors divide by.
+    CEquipartitionDamper damper(8, 0xFFFFFFFFU);
+    Drive(damper, {
+                      {INC, 100, 1, 0, 0},
+                      {DEC, 50, 1, 0, 0},
+                      {INC, 60, 512, 60, 1},
+                      {DEC, 50, 512, 60, 1},
+                      // Eight floors of 1 over 60..50: floors 1 to 7 double, 8 is the roof, 9 halves.
+                      {INC, 60, 64, 60, 1},
+                  });
+    EXPECT_EQ(damper.FloorCount(), 8U);
+    EXPECT_EQ(damper.Roof(), 60U);
+    EXPECT_EQ(damper.Ground(), 50U);
+}
+
 TEST(OscillationDamper, AFloorCountMaximumOfZeroCountsAsOne)
 {
     CEquipartitionDamper damper(0, 0);
