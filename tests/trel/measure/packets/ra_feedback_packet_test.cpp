@@ -218,6 +218,9 @@ TEST(TembPacket, CarriesOneValueThatSaturatesAtTwentySixBits)
     packet.encodeToOwnBuffer(0x7FFFFFFFU);
     EXPECT_EQ(packet.temb, 0x7FFFFFFFU);
     EXPECT_EQ(LoadBE32(reinterpret_cast<const uint8_t*>(packet.OwnBuffer()) + 20), 0x03FFFFFFU);
+    // Just past 26 bits: its low bits alone would read as 1.
+    packet.encodeToOwnBuffer(0x04000001U);
+    EXPECT_EQ(LoadBE32(reinterpret_cast<const uint8_t*>(packet.OwnBuffer()) + 20), 0x03FFFFFFU);
 
     // An RA packet's type is not a TEMB packet's, even at the TEMB length.
     uint8_t* bytes = reinterpret_cast<uint8_t*>(out.data());
