@@ -42,9 +42,9 @@ typedef struct CVuroRSRecoveryDecoder CVuroRSRecoveryDecoder;
 
 VURO_EXTERN_C_BEGIN
 
-/* One rebuilt media packet: its payload and length in bytes, exactly as the
- * sender's host gave them to its encoder. The bytes are valid only during the
- * call. */
+/* One rebuilt media packet: the bytes and their length, exactly as the sender's
+ * host gave them to its encoder (the whole RTP packet, header included). The
+ * bytes are valid only during the call. */
 typedef void (*RecoveredPacketCB)(void* ctx, const uint8_t* packet, size_t length);
 
 /* The first repair packet of a block not seen before has arrived; the block has
@@ -78,10 +78,11 @@ VURO_API CVuroRSRecoveryDecoder* newCVuroRSRecoveryDecoder(void* ctx, RecoveredP
 VURO_API void deleteCVuroRSRecoveryDecoder(CVuroRSRecoveryDecoder* decoder);
 
 /* Hands the decoder one received packet. For a media packet (isFec false), data
- * and size are the RTP payload the sender protected, at most 1502 bytes; for a
+ * and size are the bytes the sender protected: the whole RTP packet, header
+ * included, at most 1502 bytes; ssrc and seq are those of its header. For a
  * repair packet (isFec true), the bytes after the RTP header: the FEC header, then
- * the repair symbol. ssrc and seq are those of the packet's RTP header. The bytes
- * are copied. Returns 1 when this call rebuilt a block and delivered its packets,
+ * the repair symbol; seq is that of its RTP header. The bytes are copied.
+ * Returns 1 when this call rebuilt a block and delivered its packets,
  * otherwise 0 (for rejected input as for packets that completed nothing). */
 VURO_API int CVuroRSRecoveryDecoder_receiveInd(CVuroRSRecoveryDecoder* decoder, uint32_t ssrc, uint16_t seq,
                                                const uint8_t* data, size_t size, bool isFec);

@@ -1,7 +1,7 @@
 /*
  * The recovery encoder: the sending half of packet protection.
  *
- * The host hands every outgoing RTP media packet to
+ * The host hands every outgoing RTP media packet, header included, to
  * CVuroRSRecoveryEncoder_addMediaPacket. The encoder copies it into the source
  * block of its stream (one block for all streams in multi-SSRC mode). A block
  * closes when it holds K packets, or earlier at the end of a frame when the
@@ -76,9 +76,12 @@ VURO_API void deleteCVuroRSRecoveryEncoder(CVuroRSRecoveryEncoder* encoder);
 
 /* New K and R (each at most 64); a block already holding K packets closes with its next one. */
 VURO_API void CVuroRSRecoveryEncoder_setNandK(CVuroRSRecoveryEncoder* encoder, uint8_t k, uint8_t r);
-/* Hands over one media packet: its payload of at most 1502 bytes (copied).
+/* Hands over one media packet: the whole RTP packet, header included, at most
+ * 1502 bytes (copied), with the SSRC and sequence number of its header. The
+ * decoder gives a rebuilt packet back as exactly these bytes and nothing beside
+ * them, so a rebuilt whole packet carries its own SSRC and sequence number.
  * Returns 1 when it was taken (or its block dropped at the level callback's
- * request), 0 when it was refused: a payload above 1502 bytes (logged at
+ * request), 0 when it was refused: a packet above 1502 bytes (logged at
  * VURO_LOG_LEVEL_WARNING) or a block already holding 64 packets. */
 VURO_API int CVuroRSRecoveryEncoder_addMediaPacket(CVuroRSRecoveryEncoder* encoder, uint32_t ssrc, uint16_t seq,
                                                    const uint8_t* data, size_t length, bool endOfFrame);
