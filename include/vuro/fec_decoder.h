@@ -81,8 +81,9 @@ VURO_API void deleteCVuroRSRecoveryDecoder(CVuroRSRecoveryDecoder* decoder);
  * and size are the bytes the sender protected: the whole RTP packet, header
  * included, at most 1502 bytes; ssrc and seq are those of its header. For a
  * repair packet (isFec true), the bytes after the RTP header: the FEC header, then
- * the repair symbol; seq is that of its RTP header. The bytes are copied.
- * Returns 1 when this call rebuilt a block and delivered its packets,
+ * the repair symbol; ssrc is not read, and seq, the repair packet's own sequence
+ * number, feeds only the repair-packet figures of the metrics. The bytes are
+ * copied. Returns 1 when this call rebuilt a block and delivered its packets,
  * otherwise 0 (for rejected input as for packets that completed nothing). */
 VURO_API int CVuroRSRecoveryDecoder_receiveInd(CVuroRSRecoveryDecoder* decoder, uint32_t ssrc, uint16_t seq,
                                                const uint8_t* data, size_t size, bool isFec);

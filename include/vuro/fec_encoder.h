@@ -9,7 +9,10 @@
  * packets through the send callback, one call per repair packet, before
  * addMediaPacket returns. Each repair packet is the block's FEC header (see
  * vuro/fec_header.h) followed by one repair symbol; the host puts its own RTP
- * header in front, with the sequence number and timestamp it is given.
+ * header in front, with the sequence number and timestamp it is given. Nothing
+ * else closes a block: without a level callback, the packets of a partial
+ * block (the last ones before a pause or the end of the stream) get no repair
+ * until the block's K-th packet comes.
  *
  * A packet whose repair packet would pass the maximum repair size (1504 bytes by
  * default) travels as two source symbols, each half with its own length, and
@@ -52,7 +55,9 @@ typedef int (*GetFecLevelCB)(void* ctx, uint32_t packetsInBlock, uint32_t ssrc, 
 
 /* Receives one repair packet of `length` bytes, valid only during the call.
  * sequenceNumber and timestamp are for the host's RTP header: the sequence
- * numbers are consecutive over the encoder's life (the first one random), the
+ * numbers are consecutive over the encoder's life and run on past 65535 (take
+ * the low 16 bits). The first one is rand() % 32768 + 1, with the C runtime's
+ * rand() (which the library never seeds) called when the encoder is made. The
  * timestamp is one per block and grows by 160 from block to block. A length of
  * 0 means that this repair packet could not be built (its header and symbol do
  * not fit into 1504 bytes); its sequence number is used all the same. */

@@ -34,7 +34,10 @@ VURO_API void VuroCLossWindow_destroy(VuroCLossWindow* window);
 /* Records one loss ratio (0 to 1) for a block of k packets. Returns 1 when the
  * recommended level changed, else 0. */
 VURO_API int VuroCLossWindow_feedbackReceived(VuroCLossWindow* window, float loss, uint32_t k);
-/* The largest level of the window, 0 when empty. */
+/* The largest level of the window: 0 when empty, until minLossyEntries lossy
+ * reports are in the window, and again once the lossy ones have left it. A
+ * level callback that passes 0 on to an encoder at K drops the block without
+ * repair. */
 VURO_API uint32_t VuroCLossWindow_getRecommendedProtectionLevel(const VuroCLossWindow* window);
 /* The largest loss of the window, 0.0 when empty or when no loss is above 0. */
 VURO_API float VuroCLossWindow_getHighestLoss(const VuroCLossWindow* window);
