@@ -51,8 +51,10 @@ typedef void (*RecoveredPacketCB)(void* ctx, const uint8_t* packet, size_t lengt
  * that many source symbols. */
 typedef void (*NewProtectedBlockCB)(void* ctx, uint8_t sourceSymbols);
 
-/* An older block has been given up: that many of its source symbols are lost for
- * good. */
+/* A block has been given up: that many of its source symbols are lost for good.
+ * Only one block is ever judged: the one numbered one below a block just rebuilt
+ * or found complete, and only while some of its repair packets are queued. Other
+ * lost blocks are never reported. */
 typedef void (*BlockUnrecoverableCB)(void* ctx, uint32_t missingSymbols);
 
 /* Packet counts and losses of one statistics interval. A loss is a byte from 0
