@@ -18,6 +18,8 @@
  *
  * Every word is big-endian. The last sixteen bytes are the block that a host
  * finds behind the common header; CVuroRAFBPacket_decode_fci takes just those.
+ * The sender SSRC is written as 0: a host may write its own into bytes 4 to 7
+ * after encoding, and decoding never reads them.
  *
  * Call order: CVuroRAFBPacket_new; then any number of encode or decode calls,
  * each of which stores the values it handles in the packet object, and the
