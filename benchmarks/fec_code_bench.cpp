@@ -1,6 +1,9 @@
 // Speed of the erasure code on 1202-byte symbols, for the block shapes that the
-// recovery encoder uses. Ratios are taken within one run, by timing alternate batches:
-//   x_peer      our encode speed over the peer library's (ec_encode_data), same matrix
+// recovery encoder uses, on every kernel set that this processor runs. Ratios are
+// taken within one run, by timing alternate batches:
+//   x_peer      our encode speed over the peer library's, same matrix: against its
+//               AVX2 entry point for our AVX2 kernels (what the peer runs on a processor
+//               without AVX-512), else against the entry point it picks itself
 //   dec_per_enc our decode time, matrix included, over our encode time
 //   allocs      allocations per call once the codec is cached (0 expected)
 #include <benchmark/benchmark.h>
@@ -89,16 +92,22 @@ struct BenchBlock {
     }
 };
 
-// The peer's encode of the same block with the same repair rows; null without the peer.
+#if defined(VURO_BENCH_WITH_ISAL)
+using PeerEntry = void (*)(int, int, int, unsigned char*, unsigned char**, unsigned char**);
+#endif
+
+// The peer's encode of the same block with the same repair rows, through the entry
+// point that matches a kernel set; not Available() without the peer.
 class PeerEncoder {
 public:
-    PeerEncoder(BenchBlock& block, const FecCodec& codec)
+    PeerEncoder(BenchBlock& block, const FecCodec& codec, const GfKernels* matching = nullptr)
     {
 #if defined(VURO_BENCH_WITH_ISAL)
         const int k = block.params.k;
         const int repairs = block.params.n - k;
         m_tables.resize(static_cast<size_t>(32) * k * repairs);
         ec_init_tables(k, repairs, const_cast<uint8_t*>(codec.Row(k)), m_tables.data());
+        m_entry = matching == Avx2GfKernels ? ec_encode_data_avx2 : ec_encode_data;
         for (auto& source : block.source) {
             m_data.push_back(source.data());
         }
@@ -108,6 +117,7 @@ public:
 #else
         (void)block;
         (void)codec;
+        (void)matching;
 #endif
     }
 
@@ -119,12 +129,15 @@ public:
     void Encode()
     {
 #if defined(VURO_BENCH_WITH_ISAL)
-        ec_encode_data(static_cast<int>(SYMBOL_BYTES), static_cast<int>(m_data.size()),
-                       static_cast<int>(m_coding.size()), m_tables.data(), m_data.data(), m_coding.data());
+        m_entry(static_cast<int>(SYMBOL_BYTES), static_cast<int>(m_data.size()), static_cast<int>(m_coding.size()),
+                m_tables.data(), m_data.data(), m_coding.data());
 #endif
     }
 
 private:
+#if defined(VURO_BENCH_WITH_ISAL)
+    PeerEntry m_entry = nullptr;
+#endif
     std::vector<uint8_t> m_tables;
     std::vector<uint8_t*> m_data;
     std::vector<uint8_t*> m_coding;
@@ -136,10 +149,10 @@ void SetBytes(benchmark::State& state, const BenchBlock& block)
                             static_cast<int64_t>(SYMBOL_BYTES));
 }
 
-// Encode through the scheme, with the kernels chosen for this processor.
-void SchemeEncode(benchmark::State& state, Shape shape, bool unequal)
+// Encode through the scheme, as the recovery encoder calls it, on one kernel set.
+void SchemeEncode(benchmark::State& state, Shape shape, bool unequal, const GfKernels* kernels)
 {
-    CRsFecScheme scheme;
+    CRsFecScheme scheme(*kernels);
     BenchBlock block(shape, unequal);
     auto encode = [&] {
         scheme.Encode(&block.params, block.sourceSymbols.data(), block.repairSymbols.data());
@@ -153,17 +166,16 @@ void SchemeEncode(benchmark::State& state, Shape shape, bool unequal)
     state.counters["allocs"] = benchmark::Counter(
         static_cast<double>(vuro_bench::AllocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
     SetBytes(state, block);
-    state.SetLabel(ActiveGfKernels().name);
-    PeerEncoder peer(block, *GetCachedFecCodec(block.params.k, block.params.n));
+    PeerEncoder peer(block, *GetCachedFecCodec(block.params.k, block.params.n), kernels);
     if (peer.Available() && !unequal) {
         state.counters["x_peer"] = vuro_bench::TimeRatio([&] { peer.Encode(); }, encode, CALLS_PER_BATCH);
     }
 }
 
 // Decode of as many lost sources as there are repairs, the matrix included.
-void SchemeDecode(benchmark::State& state, Shape shape, bool unequal)
+void SchemeDecode(benchmark::State& state, Shape shape, bool unequal, const GfKernels* kernels)
 {
-    CRsFecScheme scheme;
+    CRsFecScheme scheme(*kernels);
     BenchBlock block(shape, unequal);
     auto encode = [&] {
         scheme.Encode(&block.params, block.sourceSymbols.data(), block.repairSymbols.data());
@@ -187,7 +199,6 @@ void SchemeDecode(benchmark::State& state, Shape shape, bool unequal)
     state.counters["allocs"] = benchmark::Counter(
         static_cast<double>(vuro_bench::AllocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
     SetBytes(state, block);
-    state.SetLabel(ActiveGfKernels().name);
     state.counters["dec_per_enc"] = vuro_bench::TimeRatio(decode, encode, CALLS_PER_BATCH);
 }
 
@@ -223,17 +234,17 @@ void KernelEncode(benchmark::State& state, Shape shape, const GfKernels* kernels
         encode();
     }
     SetBytes(state, block);
-    PeerEncoder peer(block, *codec);
+    PeerEncoder peer(block, *codec, kernels);
     if (peer.Available()) {
         state.counters["x_peer"] = vuro_bench::TimeRatio([&] { peer.Encode(); }, encode, CALLS_PER_BATCH);
     }
 }
 
-void PeerEncode(benchmark::State& state, Shape shape)
+void PeerEncode(benchmark::State& state, Shape shape, const GfKernels* matching)
 {
     CRsFecScheme scheme;
     BenchBlock block(shape, false);
-    PeerEncoder peer(block, *GetCachedFecCodec(block.params.k, block.params.n));
+    PeerEncoder peer(block, *GetCachedFecCodec(block.params.k, block.params.n), matching);
     if (!peer.Available()) {
         state.SkipWithError("the peer library was not found when this was built");
         return;
@@ -253,16 +264,19 @@ std::string ShapeName(const Shape& shape)
 const bool registered = [] {
     InitGfTables();
     for (const Shape& shape : SHAPES) {
-        const std::string name = ShapeName(shape);
-        benchmark::RegisterBenchmark(("Encode/" + name).c_str(), SchemeEncode, shape, false);
-        benchmark::RegisterBenchmark(("Decode/" + name).c_str(), SchemeDecode, shape, false);
-        benchmark::RegisterBenchmark(("EncodeUnequal/" + name).c_str(), SchemeEncode, shape, true);
-        benchmark::RegisterBenchmark(("DecodeUnequal/" + name).c_str(), SchemeDecode, shape, true);
+        const std::string shapeName = ShapeName(shape);
         for (const GfKernels* kernels : RunnableGfKernels()) {
-            benchmark::RegisterBenchmark(("Kernel/" + std::string(kernels->name) + "/" + name).c_str(), KernelEncode,
-                                         shape, kernels);
+            const std::string name = std::string(kernels->name) + "/" + shapeName;
+            benchmark::RegisterBenchmark(("Encode/" + name).c_str(), SchemeEncode, shape, false, kernels);
+            benchmark::RegisterBenchmark(("Decode/" + name).c_str(), SchemeDecode, shape, false, kernels);
+            benchmark::RegisterBenchmark(("EncodeUnequal/" + name).c_str(), SchemeEncode, shape, true, kernels);
+            benchmark::RegisterBenchmark(("DecodeUnequal/" + name).c_str(), SchemeDecode, shape, true, kernels);
+            benchmark::RegisterBenchmark(("Kernel/" + name).c_str(), KernelEncode, shape, kernels);
         }
-        benchmark::RegisterBenchmark(("Peer/" + name).c_str(), PeerEncode, shape);
+        benchmark::RegisterBenchmark(("Peer/" + shapeName).c_str(), PeerEncode, shape, nullptr);
+        if (Avx2GfKernels != nullptr) {
+            benchmark::RegisterBenchmark(("Peer/avx2-entry/" + shapeName).c_str(), PeerEncode, shape, Avx2GfKernels);
+        }
     }
     return true;
 }();

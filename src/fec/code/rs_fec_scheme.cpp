@@ -18,7 +18,7 @@ namespace {
 constexpr size_t MAX_BLOCK_SYMBOLS = CRsFecScheme::MAX_SOURCE_SYMBOLS;
 }
 
-CRsFecScheme::CRsFecScheme()
+CRsFecScheme::CRsFecScheme(const GfKernels& kernels) : m_kernels(kernels)
 {
     FecCodecCacheAddRef();
 }
@@ -87,7 +87,7 @@ int CRsFecScheme::Encode(const FecParams* pParam, const FecSymbol* src, FecSymbo
     job.srcLen = sourceLength.data();
     job.dst = repairs.data();
     job.dstLen = longest;
-    ActiveGfKernels().multiplyMatrix(job);
+    m_kernels.multiplyMatrix(job);
 
     for (int r = 0; r < n - k; ++r) {
         repair[r].size = static_cast<uint16_t>(longest + REPAIR_OVERHEAD);
@@ -180,7 +180,7 @@ int CRsFecScheme::Decode(const FecParams* pParam, const FecSymbol* received, Fec
     job.srcLen = symbolLength.data();
     job.dst = rebuilt.data();
     job.dstLen = longestRepair;
-    ActiveGfKernels().multiplyMatrix(job);
+    m_kernels.multiplyMatrix(job);
     return FEC_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "fec/code/fec_scheme.h"
+#include "fec/code/gf_kernels.h"
 
 namespace DALKVURO {
 
@@ -14,8 +15,10 @@ public:
     static constexpr int32_t MAX_PACKET_SIZE = 1600;  // bytes of the longest symbol
     static constexpr int32_t REPAIR_OVERHEAD = 0;     // repair symbols carry nothing extra
 
-    // Each scheme holds one reference on the codec cache for its lifetime.
-    CRsFecScheme();
+    // Each scheme holds one reference on the codec cache for its lifetime. Its byte
+    // work runs on the given kernels, by default the fastest this processor runs;
+    // every set gives the same bytes, so the choice shows only in the speed.
+    explicit CRsFecScheme(const GfKernels& kernels = ActiveGfKernels());
     ~CRsFecScheme() override;
     CRsFecScheme(const CRsFecScheme&) = delete;
     CRsFecScheme& operator=(const CRsFecScheme&) = delete;
@@ -33,6 +36,8 @@ private:
     // -1 for a null argument, -1, -4 or -5 for a block that this scheme does not
     // take, else FEC_OK.
     static int CheckCall(const FecParams* pParam, const FecSymbol* in, const FecSymbol* out);
+
+    const GfKernels& m_kernels;
 };
 
 }  // namespace DALKVURO
