@@ -44,7 +44,6 @@ struct Avx2Ops {
     static Vec Load(const uint8_t* from) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)); }
     static void Store(uint8_t* to, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v); }
     static Vec Zero() { return _mm256_setzero_si256(); }
-    static Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
     static Factor FactorOf(uint8_t c)
     {
         const uint8_t* table = GfNibbleTables[c].data();
@@ -56,9 +55,11 @@ struct Avx2Ops {
         const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
         return {_mm256_and_si256(v, lowNibbles), _mm256_and_si256(_mm256_srli_epi64(v, 4), lowNibbles)};
     }
-    static Vec Mul(const Factor& f, const Source& s)
+    // Each half's product goes into the sum on its own, so that one temporary serves both.
+    static Vec MulAdd(Vec acc, const Factor& f, const Source& s)
     {
-        return _mm256_xor_si256(_mm256_shuffle_epi8(f.low, s.low), _mm256_shuffle_epi8(f.high, s.high));
+        return _mm256_xor_si256(_mm256_xor_si256(acc, _mm256_shuffle_epi8(f.low, s.low)),
+                                _mm256_shuffle_epi8(f.high, s.high));
     }
 };
 

@@ -39,10 +39,12 @@ struct Avx512GfniOps {
     static Vec Load(const uint8_t* from) { return _mm512_loadu_si512(from); }
     static void Store(uint8_t* to, Vec v) { _mm512_storeu_si512(to, v); }
     static Vec Zero() { return _mm512_setzero_si512(); }
-    static Vec Xor(Vec a, Vec b) { return _mm512_xor_si512(a, b); }
     static Factor FactorOf(uint8_t c) { return _mm512_set1_epi64(static_cast<long long>(GfAffineMatrices[c])); }
     static Source Split(Vec v) { return v; }
-    static Vec Mul(Factor f, Source s) { return _mm512_gf2p8affine_epi64_epi8(s, f, 0); }
+    static Vec MulAdd(Vec acc, Factor f, Source s)
+    {
+        return _mm512_xor_si512(acc, _mm512_gf2p8affine_epi64_epi8(s, f, 0));
+    }
 };
 
 void Avx512GfniMulAdd(uint8_t* dst, const uint8_t* src, uint8_t c, size_t len)

@@ -34,16 +34,15 @@ struct NeonOps {
     static Vec Load(const uint8_t* from) { return vld1q_u8(from); }
     static void Store(uint8_t* to, Vec v) { vst1q_u8(to, v); }
     static Vec Zero() { return vdupq_n_u8(0); }
-    static Vec Xor(Vec a, Vec b) { return veorq_u8(a, b); }
     static Factor FactorOf(uint8_t c)
     {
         const uint8_t* table = GfNibbleTables[c].data();
         return {vld1q_u8(table), vld1q_u8(table + 16)};
     }
     static Source Split(Vec v) { return {vandq_u8(v, vdupq_n_u8(0x0F)), vshrq_n_u8(v, 4)}; }
-    static Vec Mul(const Factor& f, const Source& s)
+    static Vec MulAdd(Vec acc, const Factor& f, const Source& s)
     {
-        return veorq_u8(vqtbl1q_u8(f.low, s.low), vqtbl1q_u8(f.high, s.high));
+        return veorq_u8(veorq_u8(acc, vqtbl1q_u8(f.low, s.low)), vqtbl1q_u8(f.high, s.high));
     }
 };
 

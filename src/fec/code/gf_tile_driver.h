@@ -2,10 +2,15 @@
 // instruction set (an `Ops` type). Include it only inside a file's target region, so
 // that every function here is compiled for that file's instruction set.
 //
-// Ops provides: Vec, Factor (a constant made ready for Mul), Source (a loaded vector
-// made ready for Mul), WIDTH (bytes per Vec), ROWS and VECS (the tile: ROWS outputs of
-// VECS vectors each stay in registers while every source passes once), and the static
-// functions Load, Store, Zero, Xor, FactorOf, Split and Mul.
+// Ops provides: Vec, Factor (a constant made ready for MulAdd), Source (a loaded
+// vector made ready for MulAdd), WIDTH (bytes per Vec), ROWS and VECS (the tile: ROWS
+// outputs of VECS vectors each stay in registers while every source passes once), and
+// the static functions Load, Store, Zero, FactorOf, Split and MulAdd (acc ^ c * s).
+//
+// A matrix job walks the destinations tile by tile. For each tile it lists the sources
+// that reach into it, once, and then every group of ROWS outputs takes that list, so
+// that the sources' bytes of the tile are still in the first-level cache for the next
+// group.
 #pragma once
 
 #include <cstddef>
@@ -26,42 +31,95 @@ void MulAdd(uint8_t* dst, const uint8_t* src, uint8_t c, size_t len)
     const typename Ops::Factor factor = Ops::FactorOf(c);
     size_t i = 0;
     for (; i + Ops::WIDTH <= len; i += Ops::WIDTH) {
-        const auto product = Ops::Mul(factor, Ops::Split(Ops::Load(src + i)));
-        Ops::Store(dst + i, Ops::Xor(Ops::Load(dst + i), product));
+        Ops::Store(dst + i, Ops::MulAdd(Ops::Load(dst + i), factor, Ops::Split(Ops::Load(src + i))));
     }
     for (; i < len; ++i) {
         dst[i] ^= GfNibbleMultiply(c, src[i]);
     }
 }
 
-// The last, partial tile of every source that ends inside a tile, zero-padded, so
-// that the tiles read no byte beyond a source and call nothing while the
-// accumulators are live (a call would force them out of the registers).
+// The bytes of every source past its last whole tile, zero-padded to a whole tile, so
+// that a tile reads no byte beyond a source and calls nothing while the accumulators
+// are live (a call would force them out of the registers).
 template <class Ops>
-struct PartialTiles {
-    static constexpr size_t TILE_BYTES = Ops::WIDTH * Ops::VECS;
-    alignas(64) uint8_t bytes[GF_MATRIX_MAX_COLS][TILE_BYTES];
+class SourceTails {
+public:
+    static constexpr size_t WIDTH = Ops::WIDTH;
+    static constexpr size_t TILE_BYTES = WIDTH * Ops::VECS;
 
-    explicit PartialTiles(const GfMatrixJob& job)
+    explicit SourceTails(const GfMatrixJob& job)
     {
         for (int32_t j = 0; j < job.cols; ++j) {
             const size_t tail = job.srcLen[j] % TILE_BYTES;
             if (tail != 0) {
-                std::memcpy(bytes[j], job.src[j] + (job.srcLen[j] - tail), tail);
-                std::memset(bytes[j] + tail, 0, TILE_BYTES - tail);
+                Fill(Tail(j), job.src[j] + (job.srcLen[j] - tail), tail, job.srcLen[j]);
+            }
+        }
+    }
+
+    const uint8_t* Tail(int32_t j) const { return m_bytes[j] + WIDTH; }
+
+private:
+    uint8_t* Tail(int32_t j) { return m_bytes[j] + WIDTH; }
+
+    // Copies the tail's whole vectors, then the W bytes that end the source, placed to
+    // end where the tail does; they repeat what the copy before them wrote. Only a
+    // source shorter than one vector is copied byte by byte.
+    static void Fill(uint8_t* to, const uint8_t* from, size_t tail, size_t sourceLen)
+    {
+        for (size_t v = 0; v < TILE_BYTES; v += WIDTH) {
+            Ops::Store(to + v, Ops::Zero());
+        }
+        if (sourceLen < WIDTH) {
+            std::memcpy(to, from, tail);
+            return;
+        }
+        size_t v = 0;
+        for (; v + WIDTH <= tail; v += WIDTH) {
+            Ops::Store(to + v, Ops::Load(from + v));
+        }
+        if (v != tail) {
+            Ops::Store(to + tail - WIDTH, Ops::Load(from + tail - WIDTH));
+        }
+    }
+
+    // One spare vector in front, for the last store of a tail shorter than a vector.
+    alignas(64) uint8_t m_bytes[GF_MATRIX_MAX_COLS][WIDTH + TILE_BYTES];
+};
+
+// The sources that reach into one tile, with where to read each one's bytes of it.
+struct TileSources {
+    int32_t count = 0;
+    const uint8_t* from[GF_MATRIX_MAX_COLS];
+    int32_t column[GF_MATRIX_MAX_COLS];
+
+    template <class Ops>
+    TileSources(const GfMatrixJob& job, const SourceTails<Ops>& tails, size_t offset)
+    {
+        constexpr size_t TILE_BYTES = SourceTails<Ops>::TILE_BYTES;
+        for (int32_t j = 0; j < job.cols; ++j) {
+            const size_t len = job.srcLen[j];
+            if (len > offset) {
+                from[count] = len >= offset + TILE_BYTES ? job.src[j] + offset : tails.Tail(j);
+                column[count] = j;
+                ++count;
             }
         }
     }
 };
 
-// One tile: outputs r0 .. r0 + R - 1 over the bytes [offset, offset + span), span being
-// at most one tile. A source that ends before the tile is skipped, one that ends inside
-// it is read from its partial tile.
-template <class Ops, int R>
-void Tile(const GfMatrixJob& job, const PartialTiles<Ops>& partial, int32_t r0, size_t offset, size_t span)
+// Outputs r0 .. r0 + R - 1 over the bytes [offset, offset + span), span being at most
+// V vectors: a whole tile, or the last one, which takes only the vectors it needs.
+template <class Ops, int R, int V = Ops::VECS>
+void Tile(const GfMatrixJob& job, const TileSources& sources, int32_t r0, size_t offset, size_t span)
 {
-    constexpr int V = Ops::VECS;
-    constexpr size_t TILE_BYTES = Ops::WIDTH * V;
+    constexpr size_t W = Ops::WIDTH;
+    if constexpr (V > 1) {
+        if (span <= (V - 1) * W) {
+            Tile<Ops, R, V - 1>(job, sources, r0, offset, span);
+            return;
+        }
+    }
     typename Ops::Vec acc[R][V];
 #pragma GCC unroll 8
     for (int r = 0; r < R; ++r) {
@@ -70,48 +128,46 @@ void Tile(const GfMatrixJob& job, const PartialTiles<Ops>& partial, int32_t r0, 
             acc[r][v] = Ops::Zero();
         }
     }
-    const uint8_t* coefficient = job.coefficient + static_cast<size_t>(r0) * job.cols;
-    for (int32_t j = 0; j < job.cols; ++j) {
-        const size_t len = job.srcLen[j];
-        if (len <= offset) {
-            continue;
-        }
-        const uint8_t* from = len >= offset + TILE_BYTES ? job.src[j] + offset : partial.bytes[j];
+    const size_t cols = static_cast<size_t>(job.cols);
+    const uint8_t* coefficient = job.coefficient + static_cast<size_t>(r0) * cols;
+    for (int32_t i = 0; i < sources.count; ++i) {
+        const uint8_t* from = sources.from[i];
+        const uint8_t* c = coefficient + sources.column[i];
         typename Ops::Source source[V];
 #pragma GCC unroll 8
         for (int v = 0; v < V; ++v) {
-            source[v] = Ops::Split(Ops::Load(from + v * Ops::WIDTH));
+            source[v] = Ops::Split(Ops::Load(from + v * W));
         }
 #pragma GCC unroll 8
         for (int r = 0; r < R; ++r) {
-            const typename Ops::Factor factor = Ops::FactorOf(coefficient[static_cast<size_t>(r) * job.cols + j]);
+            const typename Ops::Factor factor = Ops::FactorOf(c[r * cols]);
 #pragma GCC unroll 8
             for (int v = 0; v < V; ++v) {
-                acc[r][v] = Ops::Xor(acc[r][v], Ops::Mul(factor, source[v]));
+                acc[r][v] = Ops::MulAdd(acc[r][v], factor, source[v]);
             }
         }
     }
-    alignas(64) uint8_t last[TILE_BYTES];
+    if (span == W * V) {
+#pragma GCC unroll 8
+        for (int r = 0; r < R; ++r) {
+#pragma GCC unroll 8
+            for (int v = 0; v < V; ++v) {
+                Ops::Store(job.dst[r0 + r] + offset + v * W, acc[r][v]);
+            }
+        }
+        return;
+    }
+    // The last vectors go out through a copy, cut where the destinations end.
+    alignas(64) uint8_t last[R][W * V];
+#pragma GCC unroll 8
     for (int r = 0; r < R; ++r) {
-        uint8_t* to = job.dst[r0 + r] + offset;
-        uint8_t* out = span == TILE_BYTES ? to : last;
 #pragma GCC unroll 8
         for (int v = 0; v < V; ++v) {
-            Ops::Store(out + v * Ops::WIDTH, acc[r][v]);
-        }
-        if (out != to) {
-            std::memcpy(to, last, span);
+            Ops::Store(last[r] + v * W, acc[r][v]);
         }
     }
-}
-
-template <class Ops, int R>
-void TileRows(const GfMatrixJob& job, const PartialTiles<Ops>& partial, int32_t r0)
-{
-    constexpr size_t TILE_BYTES = Ops::WIDTH * Ops::VECS;
-    for (size_t offset = 0; offset < job.dstLen; offset += TILE_BYTES) {
-        const size_t left = job.dstLen - offset;
-        Tile<Ops, R>(job, partial, r0, offset, left < TILE_BYTES ? left : TILE_BYTES);
+    for (int r = 0; r < R; ++r) {
+        std::memcpy(job.dst[r0 + r] + offset, last[r], span);
     }
 }
 
@@ -123,23 +179,28 @@ void MultiplyMatrix(const GfMatrixJob& job)
         PortableGfKernels->multiplyMatrix(job);
         return;
     }
-    const PartialTiles<Ops> partial(job);
-    int32_t r0 = 0;
-    for (; r0 + 4 <= job.rows; r0 += 4) {
-        TileRows<Ops, 4>(job, partial, r0);
-    }
-    switch (job.rows - r0) {
-        case 3:
-            TileRows<Ops, 3>(job, partial, r0);
-            break;
-        case 2:
-            TileRows<Ops, 2>(job, partial, r0);
-            break;
-        case 1:
-            TileRows<Ops, 1>(job, partial, r0);
-            break;
-        default:
-            break;
+    constexpr size_t TILE_BYTES = SourceTails<Ops>::TILE_BYTES;
+    const SourceTails<Ops> tails(job);
+    for (size_t offset = 0; offset < job.dstLen; offset += TILE_BYTES) {
+        const size_t span = job.dstLen - offset < TILE_BYTES ? job.dstLen - offset : TILE_BYTES;
+        const TileSources sources(job, tails, offset);
+        int32_t r0 = 0;
+        for (; r0 + 4 <= job.rows; r0 += 4) {
+            Tile<Ops, 4>(job, sources, r0, offset, span);
+        }
+        switch (job.rows - r0) {
+            case 3:
+                Tile<Ops, 3>(job, sources, r0, offset, span);
+                break;
+            case 2:
+                Tile<Ops, 2>(job, sources, r0, offset, span);
+                break;
+            case 1:
+                Tile<Ops, 1>(job, sources, r0, offset, span);
+                break;
+            default:
+                break;
+        }
     }
 }
 
