@@ -255,12 +255,39 @@ int bld_dec_mat(const FecCodec* codec, uint8_t* matrix, int32_t* index)
     return 0;
 }
 
+namespace {
+
+// Powers of the generator over three periods of the exponent, so that the difference
+// of three logarithms, offset by two periods, needs no reduction.
+constexpr std::array<uint8_t, 3 * GF_ORDER> MakeExpOverThreePeriods()
+{
+    std::array<uint8_t, 3 * GF_ORDER> powers{};
+    unsigned power = 1;
+    for (int e = 0; e < 3 * GF_ORDER; ++e) {
+        powers[e] = static_cast<uint8_t>(power);
+        power <<= 1;
+        if ((power & 0x100U) != 0) {
+            power ^= 0x11DU;
+        }
+    }
+    return powers;
+}
+constexpr std::array<uint8_t, 3 * GF_ORDER> EXP_OVER_THREE_PERIODS = MakeExpOverThreePeriods();
+
+}  // namespace
+
+// Its loops look up tables by computed indexes, which vector code without gathers
+// can only do one lane at a time; GCC would vectorize them anyway, at twice the cost.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
 int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_t* lost, int32_t lostCount,
                       uint8_t* rows)
 {
     const int32_t k = codec->k;
     const int32_t n = codec->n;
-    std::array<bool, GF_SIZE> received{};
+    constexpr int WORD_BITS = 64;
+    std::array<uint64_t, GF_SIZE / WORD_BITS> received{};
     bool sourceTwice = false;
     bool repairTwice = false;
     for (int32_t i = 0; i < k; ++i) {
@@ -268,10 +295,11 @@ int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_
         if (s >= n) {
             return -1;
         }
-        if (received[s]) {
+        const uint64_t bit = uint64_t{1} << (s % WORD_BITS);
+        if ((received[s / WORD_BITS] & bit) != 0) {
             (s < k ? sourceTwice : repairTwice) = true;
         }
-        received[s] = true;
+        received[s / WORD_BITS] |= bit;
     }
     // The order in which the matrix inversion would have found them.
     if (sourceTwice) {
@@ -284,33 +312,38 @@ int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_
     // With P the received points and U the others, the Lagrange weight of received
     // point i at x_j is prod_{m in P, m != j} (x_j - x_m) / ((x_j - x_i) prod_{m in P, m != i} (x_i - x_m)).
     // Each product over P is the product over all n points divided by the one over U.
-    std::array<int32_t, GF_SIZE> missing{};
-    int32_t missingCount = 0;
+    std::array<uint8_t, GF_SIZE> unreceived;
+    int32_t unreceivedCount = 0;
     for (int32_t s = 0; s < n; ++s) {
-        if (!received[s]) {
-            missing[missingCount++] = s;
+        if ((received[s / WORD_BITS] & (uint64_t{1} << (s % WORD_BITS))) == 0) {
+            unreceived[unreceivedCount++] = PointOf(s);
         }
     }
     auto logProductOverReceived = [&](int32_t i) {
-        uint32_t logUnreceived = 0;
-        for (int32_t u = 0; u < missingCount; ++u) {
-            if (missing[u] != i) {
-                logUnreceived += LogOfDifference(i, missing[u]);
-            }
+        const uint8_t point = PointOf(i);
+        uint32_t logOverUnreceived = 0;
+#pragma GCC unroll 4
+        for (int32_t u = 0; u < unreceivedCount; ++u) {
+            // The point itself, when it is one of U, adds log 0, which the table keeps at GF_ORDER.
+            logOverUnreceived += GfLogTable[point ^ unreceived[u]];
         }
-        return (codec->pointLogWeight[i] + GF_ORDER * GF_SIZE - logUnreceived) % GF_ORDER;
+        return (codec->pointLogWeight[i] + logOverUnreceived * (GF_ORDER - 1)) % GF_ORDER;
     };
-    std::array<uint32_t, GF_SIZE> logDenominator{};
+    std::array<uint8_t, GF_SIZE> point;
+    std::array<uint32_t, GF_SIZE> logDenominator;
     for (int32_t i = 0; i < k; ++i) {
+        point[i] = PointOf(index[i]);
         logDenominator[i] = logProductOverReceived(index[i]);
     }
     for (int32_t m = 0; m < lostCount; ++m) {
         const int32_t j = lost[m];
-        const uint32_t logNumerator = logProductOverReceived(j);
+        const uint8_t lostPoint = PointOf(j);
+        // Each logarithm below is under one period, so the exponent stays within three.
+        const uint32_t top = logProductOverReceived(j) + 2 * GF_ORDER;
         uint8_t* row = rows + m * k;
+#pragma GCC unroll 4
         for (int32_t i = 0; i < k; ++i) {
-            const uint32_t logDivisor = LogOfDifference(j, index[i]) + logDenominator[i];
-            row[i] = GfExpTable[(logNumerator + 2 * GF_ORDER - logDivisor) % GF_ORDER];
+            row[i] = EXP_OVER_THREE_PERIODS[top - logDenominator[i] - GfLogTable[lostPoint ^ point[i]]];
         }
     }
     return 0;
