@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "fec/code/gf_reference.h"
 #include "fec/code/gf_tables_init.h"
+#include "frame/mutex.h"
 
 namespace DALKVURO {
 namespace {
@@ -55,11 +58,28 @@ TEST_F(GfTables, ProductsAndQuotientsMatchShiftAndAddArithmetic)
     EXPECT_EQ(GfDivide(7, 0), 0);
 }
 
+// The tables are process-wide, and a test that ran before this one in the same process
+// may have filled them: put them back as a new process has them, zero and not ready.
+void EmptyGfTables()
+{
+    CVuroMutexGuard guard(FecCodecMutex);
+    std::fill(std::begin(GfExpTable), std::end(GfExpTable), 0);
+    std::fill(std::begin(GfLogTable), std::end(GfLogTable), 0);
+    std::fill(std::begin(GfProductTable), std::end(GfProductTable), 0);
+    std::fill(std::begin(GfQuotientTable), std::end(GfQuotientTable), 0);
+    GfTablesReady = false;
+}
+
 TEST(GfTablesFill, TablesAreFilledOnceWhateverTheNumberOfCallers)
 {
+    EmptyGfTables();
     EXPECT_FALSE(GfTablesReady);
     EXPECT_EQ(InitGfTables(), 0);
     EXPECT_TRUE(GfTablesReady);
+    EXPECT_EQ(GfExpTable[0], 1);  // the first call filled every table
+    EXPECT_EQ(GfLogTable[2], 1U);
+    EXPECT_EQ(GfMultiply(2, 0x80), 0x1D);
+    EXPECT_EQ(GfInverse(2), 0x8E);
     // A second fill would rewrite the tables: make a visible mark that it must not undo.
     const uint8_t saved = GfExpTable[0];
     GfExpTable[0] = 0xAA;
