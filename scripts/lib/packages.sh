@@ -36,7 +36,8 @@ vuro_need_packages() {
 
 # The packages every build of the project needs.
 VURO_BUILD_PACKAGES=(cmake ninja-build g++ make)
-VURO_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev)
+# SIMDe (headers only) lets the tests run the AVX-512 kernel on any x86-64 processor.
+VURO_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libsimde-dev)
 
 vuro_jobs() {
     nproc 2>/dev/null || echo 4

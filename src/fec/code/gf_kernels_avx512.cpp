@@ -7,7 +7,16 @@
 // GCC on Windows does not keep the stack aligned for spilled 64-byte registers.
 #if defined(__x86_64__) && !(defined(_WIN32) && !defined(__clang__))
 
+// VURO_EMULATE_AVX512 is the tests' second build of this file: SIMDe supplies the same
+// intrinsics in portable code, so that the kernel runs on any x86-64 processor, and no
+// target region is needed.
+#if defined(VURO_EMULATE_AVX512)
+#define SIMDE_ENABLE_NATIVE_ALIASES
+#include <simde/x86/avx512.h>
+#include <simde/x86/gfni.h>
+#else
 #include <immintrin.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +24,8 @@
 
 #include "fec/code/gf_vector_tables.h"
 
-#if defined(__clang__)
+#if defined(VURO_EMULATE_AVX512)
+#elif defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f,avx512bw,gfni"))), apply_to = function)
 #else
 #pragma GCC push_options
@@ -61,7 +71,8 @@ void Avx512GfniMultiplyMatrix(const GfMatrixJob& job)
 
 }  // namespace DALKVURO
 
-#if defined(__clang__)
+#if defined(VURO_EMULATE_AVX512)
+#elif defined(__clang__)
 #pragma clang attribute pop
 #else
 #pragma GCC pop_options

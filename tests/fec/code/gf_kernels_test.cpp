@@ -2,13 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "fec/code/fec_codec.h"
 #include "fec/code/gf_reference.h"
 #include "fec/code/gf_tables_init.h"
 #include "fec/code/gf_vector_tables.h"
 
 namespace DALKVURO {
+
+#if defined(VURO_TEST_EMULATED_AVX512)
+extern const GfKernels* const EmulatedAvx512GfniGfKernels;
+#endif
+
 namespace {
 
 // What the processor's affine byte instruction computes: output bit i is the parity of
@@ -45,6 +61,80 @@ std::vector<uint8_t> Pattern(size_t len, unsigned seed)
     return bytes;
 }
 
+// Bytes that end where readable memory ends: on Linux just before a page mapped without
+// access, so that a read past the end faults; elsewhere at the end of their allocation,
+// which the address sanitizer watches. A source's start then lies at every alignment as
+// its length varies.
+class SourceBuffer {
+public:
+    SourceBuffer(size_t len, unsigned seed)
+    {
+        const std::vector<uint8_t> bytes = Pattern(len, seed);
+#if defined(__linux__)
+        const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        m_mapLen = (len + page - 1) / page * page + page;
+        void* map = mmap(nullptr, m_mapLen, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        m_map = static_cast<uint8_t*>(map);
+        uint8_t* guard = m_map + (m_mapLen - page);
+        if (mprotect(guard, page, PROT_NONE) != 0) {
+            munmap(m_map, m_mapLen);
+            throw std::bad_alloc();
+        }
+        m_data = guard - len;
+#else
+        m_bytes.resize(len);
+        m_data = m_bytes.data();
+#endif
+        std::copy(bytes.begin(), bytes.end(), m_data);
+    }
+    SourceBuffer(const SourceBuffer&) = delete;
+    SourceBuffer& operator=(const SourceBuffer&) = delete;
+    ~SourceBuffer()
+    {
+#if defined(__linux__)
+        munmap(m_map, m_mapLen);
+#endif
+    }
+
+    const uint8_t* Data() const
+    {
+        return m_data;
+    }
+
+private:
+#if defined(__linux__)
+    uint8_t* m_map = nullptr;
+    size_t m_mapLen = 0;
+#else
+    std::vector<uint8_t> m_bytes;
+#endif
+    uint8_t* m_data = nullptr;
+};
+
+// Every kernel set that runs here, and the AVX-512 kernel's second build, whose vector
+// operations SIMDe supplies in portable code so that it runs on any x86-64 processor.
+std::vector<const GfKernels*> KernelsUnderTest()
+{
+    std::vector<const GfKernels*> kernels(RunnableGfKernels().begin(), RunnableGfKernels().end());
+#if defined(VURO_TEST_EMULATED_AVX512)
+    kernels.push_back(EmulatedAvx512GfniGfKernels);
+#endif
+    return kernels;
+}
+
+std::string Label(const GfKernels* kernels)
+{
+#if defined(VURO_TEST_EMULATED_AVX512)
+    if (kernels == EmulatedAvx512GfniGfKernels) {
+        return std::string(kernels->name) + " (emulated)";
+    }
+#endif
+    return kernels->name;
+}
+
 class GfKernelSets : public ::testing::Test {
 protected:
     void SetUp() override
@@ -54,70 +144,178 @@ protected:
     }
 };
 
-// Offsets shift the buffers off every alignment; lengths straddle each vector and tile size.
-const std::vector<size_t> LENGTHS{1, 15, 16, 17, 31, 33, 63, 64, 65, 127, 159, 161, 319, 321, 1202, 1600};
+constexpr size_t MAX_LENGTH = 1600;  // above the largest symbol of the scheme
 
 TEST_F(GfKernelSets, MulAddMatchesThePortableKernelAtEveryLengthAndAlignment)
 {
-    for (const GfKernels* kernels : RunnableGfKernels()) {
-        for (const size_t len : LENGTHS) {
+    constexpr size_t CANARY_BYTES = 8;  // before and after the destination, which the kernel must leave
+    for (const GfKernels* kernels : KernelsUnderTest()) {
+        for (size_t len = 0; len <= MAX_LENGTH; ++len) {
             for (size_t shift = 0; shift < 4; ++shift) {
+                // Every constant, 0 and 1 among them, at lengths of every remainder.
                 const uint8_t c = static_cast<uint8_t>(len * 37 + shift);
-                const std::vector<uint8_t> src = Pattern(len + shift, static_cast<unsigned>(len));
-                const std::vector<uint8_t> start = Pattern(len + shift + 8, 99);
+                const SourceBuffer src(len, static_cast<unsigned>(len));
+                const std::vector<uint8_t> start = Pattern(CANARY_BYTES + shift + len + CANARY_BYTES, 99);
                 std::vector<uint8_t> expected = start;
                 std::vector<uint8_t> actual = start;
-                PortableGfKernels->mulAdd(expected.data() + shift, src.data() + shift, c, len);
-                kernels->mulAdd(actual.data() + shift, src.data() + shift, c, len);
-                ASSERT_EQ(actual, expected) << kernels->name << " len=" << len << " shift=" << shift;
+                PortableGfKernels->mulAdd(expected.data() + CANARY_BYTES + shift, src.Data(), c, len);
+                kernels->mulAdd(actual.data() + CANARY_BYTES + shift, src.Data(), c, len);
+                ASSERT_EQ(actual, expected) << Label(kernels) << " len=" << len << " shift=" << shift;
             }
         }
     }
 }
 
-// Sources of unequal lengths sit at the very end of buffers of their exact size, so a
-// read past a source's end lands outside its allocation (which the address sanitizer
-// reports); destinations carry guard bytes.
+// One matrix job run by a kernel and by the portable kernel on the same sources, which
+// end where readable memory ends. Each destination sits at an odd offset between
+// canaries that the kernel must leave as they are.
+class MatrixProduct {
+public:
+    MatrixProduct(std::vector<uint8_t> coefficient, int32_t rows, const std::vector<size_t>& srcLen, size_t dstLen)
+        : m_coefficient(std::move(coefficient)), m_rows(rows), m_srcLen(srcLen), m_dstLen(dstLen)
+    {
+        for (size_t j = 0; j < srcLen.size(); ++j) {
+            m_sources.push_back(std::make_unique<SourceBuffer>(srcLen[j], static_cast<unsigned>(j + 7 * dstLen)));
+        }
+        m_expected = Run(PortableGfKernels);
+    }
+
+    // An empty string when the kernel wrote what the portable one did, and nothing else.
+    std::string Mismatch(const GfKernels* kernels) const
+    {
+        const std::vector<std::vector<uint8_t>> actual = Run(kernels);
+        for (int32_t r = 0; r < m_rows; ++r) {
+            for (size_t i = 0; i < m_expected[r].size(); ++i) {
+                if (actual[r][i] != m_expected[r][i]) {
+                    const auto at = static_cast<ptrdiff_t>(i) - static_cast<ptrdiff_t>(CANARY_BYTES);
+                    return Label(kernels) + ": row " + std::to_string(r) + ", byte " + std::to_string(at) + " of " +
+                           std::to_string(m_dstLen);
+                }
+            }
+        }
+        return {};
+    }
+
+private:
+    static constexpr size_t CANARY_BYTES = 17;  // before and after each destination
+
+    std::vector<std::vector<uint8_t>> Run(const GfKernels* kernels) const
+    {
+        std::vector<const uint8_t*> src;
+        for (const auto& source : m_sources) {
+            src.push_back(source->Data());
+        }
+        std::vector<std::vector<uint8_t>> out;
+        std::vector<uint8_t*> dst;
+        for (int32_t r = 0; r < m_rows; ++r) {
+            out.push_back(Pattern(CANARY_BYTES + m_dstLen + CANARY_BYTES, static_cast<unsigned>(1000 + r)));
+        }
+        for (auto& row : out) {
+            dst.push_back(row.data() + CANARY_BYTES);
+        }
+        GfMatrixJob job;
+        job.coefficient = m_coefficient.data();
+        job.rows = m_rows;
+        job.cols = static_cast<int32_t>(src.size());
+        job.src = src.data();
+        job.srcLen = m_srcLen.data();
+        job.dst = dst.data();
+        job.dstLen = m_dstLen;
+        kernels->multiplyMatrix(job);
+        return out;
+    }
+
+    std::vector<uint8_t> m_coefficient;
+    int32_t m_rows;
+    std::vector<size_t> m_srcLen;
+    size_t m_dstLen;
+    std::vector<std::unique_ptr<SourceBuffer>> m_sources;
+    std::vector<std::vector<uint8_t>> m_expected;
+};
+
+// Lengths that straddle each vector and tile size.
+const std::vector<size_t> LENGTHS{1, 15, 16, 17, 31, 33, 63, 64, 65, 127, 159, 161, 319, 321, 1202, 1600};
+
 TEST_F(GfKernelSets, MatrixProductMatchesThePortableKernelForEveryTileShape)
 {
-    constexpr size_t GUARD_BYTES = 24;
-    for (const GfKernels* kernels : RunnableGfKernels()) {
-        for (const int32_t rows : {1, 2, 3, 4, 5, 9}) {
-            for (const size_t dstLen : LENGTHS) {
-                const int32_t cols = 1 + static_cast<int32_t>((dstLen + rows) % 11);
-                std::vector<std::vector<uint8_t>> sources;
-                std::vector<const uint8_t*> src;
-                std::vector<size_t> srcLen;
-                for (int32_t j = 0; j < cols; ++j) {
-                    const size_t len = j == 0 ? dstLen : (dstLen * static_cast<size_t>(j * 7 % 10)) / 10;
-                    sources.push_back(Pattern(len, static_cast<unsigned>(j + rows)));
-                    srcLen.push_back(len);
+    for (const int32_t rows : {1, 2, 3, 4, 5, 9}) {
+        for (const size_t dstLen : LENGTHS) {
+            const int32_t cols = 1 + static_cast<int32_t>((dstLen + rows) % 11);
+            std::vector<size_t> srcLen;
+            for (int32_t j = 0; j < cols; ++j) {
+                srcLen.push_back(j == 0 ? dstLen : (dstLen * static_cast<size_t>(j * 7 % 10)) / 10);
+            }
+            const MatrixProduct product(Pattern(static_cast<size_t>(rows * cols), static_cast<unsigned>(dstLen)), rows,
+                                        srcLen, dstLen);
+            for (const GfKernels* kernels : KernelsUnderTest()) {
+                ASSERT_EQ(product.Mismatch(kernels), "") << "rows=" << rows;
+            }
+        }
+    }
+}
+
+// The products that the scheme asks for: the repair rows of a block, and the rows that
+// rebuild its lost source symbols from the received ones, over symbols of unequal
+// lengths. A stride keeps the large blocks quick where the kernel is emulated.
+TEST_F(GfKernelSets, MatrixProductMatchesThePortableKernelForEncodeAndDecodeRows)
+{
+    struct Shape {
+        int32_t k;
+        int32_t repairs;
+        int32_t lost;  // 0: the encode rows; else that many source symbols rebuilt
+        size_t lengthStride;
+    };
+    const std::vector<Shape> shapes{
+        // k, repairs, lost, length stride
+        {1, 1, 0, 1},    {3, 2, 0, 7},      {10, 4, 0, 23},     {10, 4, 4, 23},     {17, 7, 0, 61},
+        {17, 7, 5, 61},  {32, 8, 0, 101},   {32, 8, 3, 101},    {64, 16, 0, 199},   {64, 16, 16, 199},
+        {5, 64, 0, 331}, {64, 64, 0, 1201}, {64, 64, 37, 1201}, {64, 64, 64, 1201},
+    };
+    for (const Shape& shape : shapes) {
+        std::unique_ptr<FecCodec, void (*)(FecCodec*)> codec(CreateFecCodec(shape.k, shape.k + shape.repairs),
+                                                             FreeFecCodec);
+        ASSERT_NE(codec, nullptr);
+        std::vector<uint8_t> coefficient;
+        int32_t rows = shape.repairs;
+        if (shape.lost == 0) {
+            coefficient.assign(codec->Row(shape.k), codec->Row(shape.k) + static_cast<size_t>(shape.repairs) * shape.k);
+        } else {
+            // Every third source symbol is lost (the next one still there where the
+            // count wraps round), and the first repair symbols stand in for them.
+            std::vector<uint8_t> lost;
+            std::vector<bool> isLost(shape.k, false);
+            int32_t j = 0;
+            for (int32_t m = 0; m < shape.lost; ++m) {
+                while (isLost[j]) {
+                    j = (j + 1) % shape.k;
                 }
-                for (const auto& source : sources) {
-                    src.push_back(source.data());
+                isLost[j] = true;
+                lost.push_back(static_cast<uint8_t>(j));
+                j = (j + 3) % shape.k;
+            }
+            std::vector<uint16_t> index;
+            for (int32_t i = 0; i < shape.k; ++i) {
+                if (!isLost[i]) {
+                    index.push_back(static_cast<uint16_t>(i));
                 }
-                const std::vector<uint8_t> coefficient =
-                    Pattern(static_cast<size_t>(rows * cols), static_cast<unsigned>(dstLen));
-                std::vector<std::vector<uint8_t>> expected(rows, std::vector<uint8_t>(dstLen + GUARD_BYTES, 0xE7));
-                std::vector<std::vector<uint8_t>> actual = expected;
-                std::vector<uint8_t*> expectedDst;
-                std::vector<uint8_t*> actualDst;
-                for (int32_t r = 0; r < rows; ++r) {
-                    expectedDst.push_back(expected[r].data() + 1);  // and off the allocation's alignment
-                    actualDst.push_back(actual[r].data() + 1);
-                }
-                GfMatrixJob job;
-                job.coefficient = coefficient.data();
-                job.rows = rows;
-                job.cols = cols;
-                job.src = src.data();
-                job.srcLen = srcLen.data();
-                job.dst = expectedDst.data();
-                job.dstLen = dstLen;
-                PortableGfKernels->multiplyMatrix(job);
-                job.dst = actualDst.data();
-                kernels->multiplyMatrix(job);
-                ASSERT_EQ(actual, expected) << kernels->name << " rows=" << rows << " len=" << dstLen;
+            }
+            for (int32_t r = 0; r < shape.lost; ++r) {
+                index.push_back(static_cast<uint16_t>(shape.k + r));
+            }
+            rows = shape.lost;
+            coefficient.resize(static_cast<size_t>(rows) * shape.k);
+            ASSERT_EQ(BuildRecoveryRows(codec.get(), index.data(), lost.data(), rows, coefficient.data()), 0);
+        }
+        for (size_t dstLen = 0; dstLen <= MAX_LENGTH; dstLen += shape.lengthStride) {
+            std::vector<size_t> srcLen;
+            for (int32_t j = 0; j < shape.k; ++j) {
+                // Whole symbols, symbols that end inside the last tile, and empty ones.
+                srcLen.push_back(j % 3 == 0 ? dstLen : dstLen * static_cast<size_t>(j * 37 % 101) / 100);
+            }
+            const MatrixProduct product(coefficient, rows, srcLen, dstLen);
+            for (const GfKernels* kernels : KernelsUnderTest()) {
+                ASSERT_EQ(product.Mismatch(kernels), "")
+                    << "k=" << shape.k << " repairs=" << shape.repairs << " lost=" << shape.lost;
             }
         }
     }
