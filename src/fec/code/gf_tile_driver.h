@@ -38,20 +38,39 @@ void MulAdd(uint8_t* dst, const uint8_t* src, uint8_t c, size_t len)
     }
 }
 
-// The bytes of every source past its last whole tile, zero-padded to a whole tile, so
-// that a tile reads no byte beyond a source and calls nothing while the accumulators
-// are live (a call would force them out of the registers).
+// Where the destinations end inside a tile, the last tile may end where they do,
+// overlapping the tile before it (whose bytes it writes again, the same), provided
+// that every source reaches that end or stops before the tile: then the last tile,
+// like every other, reads each source in place and writes its outputs in place.
+template <size_t TILE_BYTES>
+bool EndsOnAnOverlappingTile(const GfMatrixJob& job)
+{
+    if (job.dstLen % TILE_BYTES == 0 || job.dstLen < TILE_BYTES) {
+        return false;
+    }
+    for (int32_t j = 0; j < job.cols; ++j) {
+        if (job.srcLen[j] != job.dstLen && job.srcLen[j] > job.dstLen - TILE_BYTES) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The bytes of every source past its last whole tile, zero-padded to a whole tile, for
+// the sources that a tile reads only in part, so that a tile reads no byte beyond a
+// source and calls nothing while the accumulators are live (a call would force them
+// out of the registers).
 template <class Ops>
 class SourceTails {
 public:
     static constexpr size_t WIDTH = Ops::WIDTH;
     static constexpr size_t TILE_BYTES = WIDTH * Ops::VECS;
 
-    explicit SourceTails(const GfMatrixJob& job)
+    SourceTails(const GfMatrixJob& job, bool overlappingEnd)
     {
         for (int32_t j = 0; j < job.cols; ++j) {
             const size_t tail = job.srcLen[j] % TILE_BYTES;
-            if (tail != 0) {
+            if (tail != 0 && !(overlappingEnd && job.srcLen[j] == job.dstLen)) {
                 Fill(Tail(j), job.src[j] + (job.srcLen[j] - tail), tail, job.srcLen[j]);
             }
         }
@@ -171,36 +190,53 @@ void Tile(const GfMatrixJob& job, const TileSources& sources, int32_t r0, size_t
     }
 }
 
+// Every group of ROWS outputs over one tile, the remaining rows last.
+template <class Ops>
+void RowGroups(const GfMatrixJob& job, const SourceTails<Ops>& tails, size_t offset, size_t span)
+{
+    const TileSources sources(job, tails, offset);
+    int32_t r0 = 0;
+    for (; r0 + 4 <= job.rows; r0 += 4) {
+        Tile<Ops, 4>(job, sources, r0, offset, span);
+    }
+    switch (job.rows - r0) {
+        case 3:
+            Tile<Ops, 3>(job, sources, r0, offset, span);
+            break;
+        case 2:
+            Tile<Ops, 2>(job, sources, r0, offset, span);
+            break;
+        case 1:
+            Tile<Ops, 1>(job, sources, r0, offset, span);
+            break;
+        default:
+            break;
+    }
+}
+
 template <class Ops>
 void MultiplyMatrix(const GfMatrixJob& job)
 {
-    static_assert(Ops::ROWS == 4, "the row groups below are written for tiles of 4 rows");
+    static_assert(Ops::ROWS == 4, "the row groups are written for tiles of 4 rows");
     if (job.cols > GF_MATRIX_MAX_COLS) {
         PortableGfKernels->multiplyMatrix(job);
         return;
     }
     constexpr size_t TILE_BYTES = SourceTails<Ops>::TILE_BYTES;
-    const SourceTails<Ops> tails(job);
-    for (size_t offset = 0; offset < job.dstLen; offset += TILE_BYTES) {
-        const size_t span = job.dstLen - offset < TILE_BYTES ? job.dstLen - offset : TILE_BYTES;
-        const TileSources sources(job, tails, offset);
-        int32_t r0 = 0;
-        for (; r0 + 4 <= job.rows; r0 += 4) {
-            Tile<Ops, 4>(job, sources, r0, offset, span);
-        }
-        switch (job.rows - r0) {
-            case 3:
-                Tile<Ops, 3>(job, sources, r0, offset, span);
-                break;
-            case 2:
-                Tile<Ops, 2>(job, sources, r0, offset, span);
-                break;
-            case 1:
-                Tile<Ops, 1>(job, sources, r0, offset, span);
-                break;
-            default:
-                break;
-        }
+    const bool overlappingEnd = EndsOnAnOverlappingTile<TILE_BYTES>(job);
+    const SourceTails<Ops> tails(job, overlappingEnd);
+    const size_t wholeTiles = job.dstLen / TILE_BYTES;
+    for (size_t t = 0; t < wholeTiles; ++t) {
+        RowGroups(job, tails, t * TILE_BYTES, TILE_BYTES);
+    }
+    const size_t rest = job.dstLen % TILE_BYTES;
+    if (rest == 0) {
+        return;
+    }
+    if (overlappingEnd) {
+        RowGroups(job, tails, job.dstLen - TILE_BYTES, TILE_BYTES);
+    } else {
+        RowGroups(job, tails, wholeTiles * TILE_BYTES, rest);
     }
 }
 
