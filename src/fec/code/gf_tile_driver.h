@@ -13,6 +13,7 @@
 // group.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -107,6 +108,7 @@ private:
 };
 
 // The sources that reach into one tile, with where to read each one's bytes of it.
+// A tile that every source covers reads them in place instead, and needs no list.
 struct TileSources {
     int32_t count = 0;
     const uint8_t* from[GF_MATRIX_MAX_COLS];
@@ -127,15 +129,24 @@ struct TileSources {
     }
 };
 
+// The same pointer, computed once: without this the compiler may keep `p + offset`
+// as the sum of the pointer and one index register per vector, which the source
+// loop cannot spare.
+inline const uint8_t* InOneRegister(const uint8_t* p)
+{
+    __asm__("" : "+r"(p));
+    return p;
+}
+
 // Outputs r0 .. r0 + R - 1 over the bytes [offset, offset + span), span being at most
 // V vectors: a whole tile, or the last one, which takes only the vectors it needs.
 template <class Ops, int R, int V = Ops::VECS>
-void Tile(const GfMatrixJob& job, const TileSources& sources, int32_t r0, size_t offset, size_t span)
+void Tile(const GfMatrixJob& job, const TileSources* listed, int32_t r0, size_t offset, size_t span)
 {
     constexpr size_t W = Ops::WIDTH;
     if constexpr (V > 1) {
         if (span <= (V - 1) * W) {
-            Tile<Ops, R, V - 1>(job, sources, r0, offset, span);
+            Tile<Ops, R, V - 1>(job, listed, r0, offset, span);
             return;
         }
     }
@@ -149,9 +160,9 @@ void Tile(const GfMatrixJob& job, const TileSources& sources, int32_t r0, size_t
     }
     const size_t cols = static_cast<size_t>(job.cols);
     const uint8_t* coefficient = job.coefficient + static_cast<size_t>(r0) * cols;
-    for (int32_t i = 0; i < sources.count; ++i) {
-        const uint8_t* from = sources.from[i];
-        const uint8_t* c = coefficient + sources.column[i];
+    auto pass = [&](const uint8_t* from, int32_t column) __attribute__((always_inline))
+    {
+        const uint8_t* c = coefficient + column;
         typename Ops::Source source[V];
 #pragma GCC unroll 8
         for (int v = 0; v < V; ++v) {
@@ -164,6 +175,15 @@ void Tile(const GfMatrixJob& job, const TileSources& sources, int32_t r0, size_t
             for (int v = 0; v < V; ++v) {
                 acc[r][v] = Ops::MulAdd(acc[r][v], factor, source[v]);
             }
+        }
+    };
+    if (listed == nullptr) {
+        for (int32_t j = 0; j < job.cols; ++j) {
+            pass(InOneRegister(job.src[j] + offset), j);
+        }
+    } else {
+        for (int32_t i = 0; i < listed->count; ++i) {
+            pass(listed->from[i], listed->column[i]);
         }
     }
     if (span == W * V) {
@@ -192,25 +212,37 @@ void Tile(const GfMatrixJob& job, const TileSources& sources, int32_t r0, size_t
 
 // Every group of ROWS outputs over one tile, the remaining rows last.
 template <class Ops>
-void RowGroups(const GfMatrixJob& job, const SourceTails<Ops>& tails, size_t offset, size_t span)
+void RowGroups(const GfMatrixJob& job, const TileSources* listed, size_t offset, size_t span)
 {
-    const TileSources sources(job, tails, offset);
     int32_t r0 = 0;
     for (; r0 + 4 <= job.rows; r0 += 4) {
-        Tile<Ops, 4>(job, sources, r0, offset, span);
+        Tile<Ops, 4>(job, listed, r0, offset, span);
     }
     switch (job.rows - r0) {
         case 3:
-            Tile<Ops, 3>(job, sources, r0, offset, span);
+            Tile<Ops, 3>(job, listed, r0, offset, span);
             break;
         case 2:
-            Tile<Ops, 2>(job, sources, r0, offset, span);
+            Tile<Ops, 2>(job, listed, r0, offset, span);
             break;
         case 1:
-            Tile<Ops, 1>(job, sources, r0, offset, span);
+            Tile<Ops, 1>(job, listed, r0, offset, span);
             break;
         default:
             break;
+    }
+}
+
+// One tile of every output. `shortest` is the length of the job's shortest source:
+// when it covers the tile, every source is read in place.
+template <class Ops>
+void OutputTile(const GfMatrixJob& job, const SourceTails<Ops>& tails, size_t shortest, size_t offset, size_t span)
+{
+    if (shortest >= offset + SourceTails<Ops>::TILE_BYTES) {
+        RowGroups<Ops>(job, nullptr, offset, span);
+    } else {
+        const TileSources listed(job, tails, offset);
+        RowGroups<Ops>(job, &listed, offset, span);
     }
 }
 
@@ -225,18 +257,19 @@ void MultiplyMatrix(const GfMatrixJob& job)
     constexpr size_t TILE_BYTES = SourceTails<Ops>::TILE_BYTES;
     const bool overlappingEnd = EndsOnAnOverlappingTile<TILE_BYTES>(job);
     const SourceTails<Ops> tails(job, overlappingEnd);
+    const size_t shortest = *std::min_element(job.srcLen, job.srcLen + job.cols);
     const size_t wholeTiles = job.dstLen / TILE_BYTES;
     for (size_t t = 0; t < wholeTiles; ++t) {
-        RowGroups(job, tails, t * TILE_BYTES, TILE_BYTES);
+        OutputTile(job, tails, shortest, t * TILE_BYTES, TILE_BYTES);
     }
     const size_t rest = job.dstLen % TILE_BYTES;
     if (rest == 0) {
         return;
     }
     if (overlappingEnd) {
-        RowGroups(job, tails, job.dstLen - TILE_BYTES, TILE_BYTES);
+        OutputTile(job, tails, shortest, job.dstLen - TILE_BYTES, TILE_BYTES);
     } else {
-        RowGroups(job, tails, wholeTiles * TILE_BYTES, rest);
+        OutputTile(job, tails, shortest, wholeTiles * TILE_BYTES, rest);
     }
 }
 
