@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -274,6 +275,17 @@ constexpr std::array<uint8_t, 3 * GF_ORDER> MakeExpOverThreePeriods()
 }
 constexpr std::array<uint8_t, 3 * GF_ORDER> EXP_OVER_THREE_PERIODS = MakeExpOverThreePeriods();
 
+// The point of every symbol index: 0, then the powers of the generator.
+constexpr std::array<uint8_t, GF_SIZE> MakePoints()
+{
+    std::array<uint8_t, GF_SIZE> points{};
+    for (int i = 1; i < GF_SIZE; ++i) {
+        points[i] = EXP_OVER_THREE_PERIODS[i - 1];
+    }
+    return points;
+}
+constexpr std::array<uint8_t, GF_SIZE> POINTS = MakePoints();
+
 }  // namespace
 
 // Its loops look up tables by computed indexes, which vector code without gathers
@@ -296,10 +308,10 @@ int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_
             return -1;
         }
         const uint64_t bit = uint64_t{1} << (s % WORD_BITS);
-        if ((received[s / WORD_BITS] & bit) != 0) {
-            (s < k ? sourceTwice : repairTwice) = true;
-        }
+        const bool twice = (received[s / WORD_BITS] & bit) != 0;
         received[s / WORD_BITS] |= bit;
+        sourceTwice |= twice && s < k;
+        repairTwice |= twice && s >= k;
     }
     // The order in which the matrix inversion would have found them.
     if (sourceTwice) {
@@ -314,30 +326,34 @@ int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_
     // Each product over P is the product over all n points divided by the one over U.
     std::array<uint8_t, GF_SIZE> unreceived;
     int32_t unreceivedCount = 0;
-    for (int32_t s = 0; s < n; ++s) {
-        if ((received[s / WORD_BITS] & (uint64_t{1} << (s % WORD_BITS))) == 0) {
-            unreceived[unreceivedCount++] = PointOf(s);
+    for (int32_t w = 0; w * WORD_BITS < n; ++w) {
+        const int32_t bits = std::min(n - w * WORD_BITS, WORD_BITS);
+        uint64_t missing = ~received[w] & (bits == WORD_BITS ? ~uint64_t{0} : (uint64_t{1} << bits) - 1);
+        for (; missing != 0; missing &= missing - 1) {
+            unreceived[unreceivedCount++] = POINTS[w * WORD_BITS + std::countr_zero(missing)];
         }
     }
+    // Subtracting the logarithms over U from the weight over all points, offset by as
+    // many periods as U can have terms, stays positive before the one reduction.
     auto logProductOverReceived = [&](int32_t i) {
-        const uint8_t point = PointOf(i);
+        const uint8_t point = POINTS[i];
         uint32_t logOverUnreceived = 0;
 #pragma GCC unroll 4
         for (int32_t u = 0; u < unreceivedCount; ++u) {
             // The point itself, when it is one of U, adds log 0, which the table keeps at GF_ORDER.
             logOverUnreceived += GfLogTable[point ^ unreceived[u]];
         }
-        return (codec->pointLogWeight[i] + logOverUnreceived * (GF_ORDER - 1)) % GF_ORDER;
+        return (codec->pointLogWeight[i] + GF_ORDER * GF_SIZE - logOverUnreceived) % GF_ORDER;
     };
     std::array<uint8_t, GF_SIZE> point;
     std::array<uint32_t, GF_SIZE> logDenominator;
     for (int32_t i = 0; i < k; ++i) {
-        point[i] = PointOf(index[i]);
+        point[i] = POINTS[index[i]];
         logDenominator[i] = logProductOverReceived(index[i]);
     }
     for (int32_t m = 0; m < lostCount; ++m) {
         const int32_t j = lost[m];
-        const uint8_t lostPoint = PointOf(j);
+        const uint8_t lostPoint = POINTS[j];
         // Each logarithm below is under one period, so the exponent stays within three.
         const uint32_t top = logProductOverReceived(j) + 2 * GF_ORDER;
         uint8_t* row = rows + m * k;
