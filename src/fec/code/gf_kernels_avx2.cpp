@@ -55,11 +55,14 @@ struct Avx2Ops {
         const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
         return {_mm256_and_si256(v, lowNibbles), _mm256_and_si256(_mm256_srli_epi64(v, 4), lowNibbles)};
     }
-    // Each half's product goes into the sum on its own, so that one temporary serves both.
+    // Each half's product goes into the sum on its own, so that one temporary serves
+    // both; the empty statement keeps the compiler from pairing the two products first,
+    // which takes a second temporary that the registers cannot spare.
     static Vec MulAdd(Vec acc, const Factor& f, const Source& s)
     {
-        return _mm256_xor_si256(_mm256_xor_si256(acc, _mm256_shuffle_epi8(f.low, s.low)),
-                                _mm256_shuffle_epi8(f.high, s.high));
+        Vec sum = _mm256_xor_si256(acc, _mm256_shuffle_epi8(f.low, s.low));
+        __asm__("" : "+x"(sum));
+        return _mm256_xor_si256(sum, _mm256_shuffle_epi8(f.high, s.high));
     }
 };
 
