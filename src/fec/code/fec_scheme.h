@@ -4,8 +4,8 @@
 // the sending side and Decode on the receiving side, and release it with
 // DestroyFecScheme. A symbol is any byte string up to GetMaxPacketSize() bytes; symbols
 // of different lengths count as zero-padded to the longest of their block. A scheme
-// keeps nothing between calls, so one scheme may serve several threads as long as
-// each call has buffers of its own.
+// keeps nothing between calls but which codec it used last, held atomically, so one
+// scheme may serve several threads as long as each call has buffers of its own.
 #pragma once
 
 #include <cstdint>

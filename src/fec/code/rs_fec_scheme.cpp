@@ -47,6 +47,18 @@ int CRsFecScheme::CheckCall(const FecParams* pParam, const FecSymbol* in, const 
     return FEC_OK;
 }
 
+const FecCodec* CRsFecScheme::CodecFor(int k, int n) const
+{
+    const FecCodec* codec = m_lastCodec.load(std::memory_order_acquire);
+    if (codec == nullptr || codec->k != k || codec->n != n) {
+        codec = GetCachedFecCodec(k, n);
+        if (codec != nullptr) {
+            m_lastCodec.store(codec, std::memory_order_release);
+        }
+    }
+    return codec;
+}
+
 int CRsFecScheme::Encode(const FecParams* pParam, const FecSymbol* src, FecSymbol* repair) const
 {
     const int result = CheckCall(pParam, src, repair);
@@ -70,7 +82,7 @@ int CRsFecScheme::Encode(const FecParams* pParam, const FecSymbol* src, FecSymbo
                                                                          << MAX_PACKET_SIZE << "), skip it!");
         return FEC_ERR_SYMBOL_SIZE;
     }
-    const FecCodec* codec = GetCachedFecCodec(k, n);
+    const FecCodec* codec = CodecFor(k, n);
     if (codec == nullptr) {
         return FEC_ERR_UNDETERMINED_BLOCK;
     }
@@ -147,7 +159,7 @@ int CRsFecScheme::Decode(const FecParams* pParam, const FecSymbol* received, Fec
                                                                          << ", bigger than MAX_PACKET_SIZE, skip it!");
         return FEC_ERR_SYMBOL_SIZE;
     }
-    const FecCodec* codec = GetCachedFecCodec(k, n);
+    const FecCodec* codec = CodecFor(k, n);
     if (codec == nullptr) {
         return FEC_ERR_UNDETERMINED_BLOCK;
     }

@@ -1,8 +1,10 @@
 // The Reed-Solomon FEC scheme, over the codecs of the process-wide cache.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
+#include "fec/code/fec_codec.h"
 #include "fec/code/fec_scheme.h"
 #include "fec/code/gf_kernels.h"
 
@@ -36,8 +38,13 @@ private:
     // -1 for a null argument, -1, -4 or -5 for a block that this scheme does not
     // take, else FEC_OK.
     static int CheckCall(const FecParams* pParam, const FecSymbol* in, const FecSymbol* out);
+    // The codec for (k, n), or null when the cache has none.
+    const FecCodec* CodecFor(int k, int n) const;
 
     const GfKernels& m_kernels;
+    // The codec of the last block shape, so that the cache, and its lock, are asked
+    // only when the shape changes. The cache keeps every codec while this scheme lives.
+    mutable std::atomic<const FecCodec*> m_lastCodec{nullptr};
 };
 
 }  // namespace DALKVURO
