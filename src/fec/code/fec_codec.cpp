@@ -324,7 +324,8 @@ int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_
     // With P the received points and U the others, the Lagrange weight of received
     // point i at x_j is prod_{m in P, m != j} (x_j - x_m) / ((x_j - x_i) prod_{m in P, m != i} (x_i - x_m)).
     // Each product over P is the product over all n points divided by the one over U.
-    std::array<uint8_t, GF_SIZE> unreceived;
+    // Points are held in 32 bits, so that the XOR of two of them is an index as it stands.
+    std::array<uint32_t, GF_SIZE> unreceived;
     int32_t unreceivedCount = 0;
     for (int32_t w = 0; w * WORD_BITS < n; ++w) {
         const int32_t bits = std::min(n - w * WORD_BITS, WORD_BITS);
@@ -336,7 +337,7 @@ int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_
     // Subtracting the logarithms over U from the weight over all points, offset by as
     // many periods as U can have terms, stays positive before the one reduction.
     auto logProductOverReceived = [&](int32_t i) {
-        const uint8_t point = POINTS[i];
+        const uint32_t point = POINTS[i];
         uint32_t logOverUnreceived = 0;
 #pragma GCC unroll 4
         for (int32_t u = 0; u < unreceivedCount; ++u) {
@@ -345,7 +346,7 @@ int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_
         }
         return (codec->pointLogWeight[i] + GF_ORDER * GF_SIZE - logOverUnreceived) % GF_ORDER;
     };
-    std::array<uint8_t, GF_SIZE> point;
+    std::array<uint32_t, GF_SIZE> point;
     std::array<uint32_t, GF_SIZE> logDenominator;
     for (int32_t i = 0; i < k; ++i) {
         point[i] = POINTS[index[i]];
@@ -353,7 +354,7 @@ int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_
     }
     for (int32_t m = 0; m < lostCount; ++m) {
         const int32_t j = lost[m];
-        const uint8_t lostPoint = POINTS[j];
+        const uint32_t lostPoint = POINTS[j];
         // Each logarithm below is under one period, so the exponent stays within three.
         const uint32_t top = logProductOverReceived(j) + 2 * GF_ORDER;
         uint8_t* row = rows + m * k;
