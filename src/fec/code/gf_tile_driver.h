@@ -13,7 +13,6 @@
 // group.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -257,7 +256,10 @@ void MultiplyMatrix(const GfMatrixJob& job)
     constexpr size_t TILE_BYTES = SourceTails<Ops>::TILE_BYTES;
     const bool overlappingEnd = EndsOnAnOverlappingTile<TILE_BYTES>(job);
     const SourceTails<Ops> tails(job, overlappingEnd);
-    const size_t shortest = *std::min_element(job.srcLen, job.srcLen + job.cols);
+    size_t shortest = job.dstLen;
+    for (int32_t j = 0; j < job.cols; ++j) {
+        shortest = job.srcLen[j] < shortest ? job.srcLen[j] : shortest;
+    }
     const size_t wholeTiles = job.dstLen / TILE_BYTES;
     for (size_t t = 0; t < wholeTiles; ++t) {
         OutputTile(job, tails, shortest, t * TILE_BYTES, TILE_BYTES);
