@@ -7,10 +7,10 @@
 // outputs of VECS vectors each stay in registers while every source passes once), and
 // the static functions Load, Store, Zero, FactorOf, Split and MulAdd (acc ^ c * s).
 //
-// A matrix job walks the destinations tile by tile. For each tile it lists the sources
-// that reach into it, once, and then every group of ROWS outputs takes that list, so
-// that the sources' bytes of the tile are still in the first-level cache for the next
-// group.
+// A matrix job walks the destinations tile by tile, every group of ROWS outputs taking
+// the same tiles in turn while the sources' bytes of them are still in the first-level
+// cache. Tiles that every source covers read the sources in place, a run of them at a
+// time; the others read from a list of the sources that reach into them.
 #pragma once
 
 #include <cstddef>
@@ -137,35 +137,29 @@ inline const uint8_t* InOneRegister(const uint8_t* p)
     return p;
 }
 
-// Outputs r0 .. r0 + R - 1 over the bytes [offset, offset + span), span being at most
-// V vectors: a whole tile, or the last one, which takes only the vectors it needs.
-template <class Ops, int R, int V = Ops::VECS>
-void Tile(const GfMatrixJob& job, const TileSources* listed, int32_t r0, size_t offset, size_t span)
-{
-    constexpr size_t W = Ops::WIDTH;
-    if constexpr (V > 1) {
-        if (span <= (V - 1) * W) {
-            Tile<Ops, R, V - 1>(job, listed, r0, offset, span);
-            return;
-        }
-    }
+// The sums of R outputs over V vectors, in registers while the sources pass.
+template <class Ops, int R, int V>
+struct TileSums {
     typename Ops::Vec acc[R][V];
+
+    __attribute__((always_inline)) void Clear()
+    {
 #pragma GCC unroll 8
-    for (int r = 0; r < R; ++r) {
+        for (int r = 0; r < R; ++r) {
 #pragma GCC unroll 8
-        for (int v = 0; v < V; ++v) {
-            acc[r][v] = Ops::Zero();
+            for (int v = 0; v < V; ++v) {
+                acc[r][v] = Ops::Zero();
+            }
         }
     }
-    const size_t cols = static_cast<size_t>(job.cols);
-    const uint8_t* coefficient = job.coefficient + static_cast<size_t>(r0) * cols;
-    auto pass = [&](const uint8_t* from, int32_t column) __attribute__((always_inline))
+
+    // Adds one source read at `from`, whose coefficient for output r is c[r * cols].
+    __attribute__((always_inline)) void Add(const uint8_t* from, const uint8_t* c, size_t cols)
     {
-        const uint8_t* c = coefficient + column;
         typename Ops::Source source[V];
 #pragma GCC unroll 8
         for (int v = 0; v < V; ++v) {
-            source[v] = Ops::Split(Ops::Load(from + v * W));
+            source[v] = Ops::Split(Ops::Load(from + v * Ops::WIDTH));
         }
 #pragma GCC unroll 8
         for (int r = 0; r < R; ++r) {
@@ -175,80 +169,125 @@ void Tile(const GfMatrixJob& job, const TileSources* listed, int32_t r0, size_t 
                 acc[r][v] = Ops::MulAdd(acc[r][v], factor, source[v]);
             }
         }
-    };
-    if (listed == nullptr) {
-        for (int32_t j = 0; j < job.cols; ++j) {
-            pass(InOneRegister(job.src[j] + offset), j);
-        }
-    } else {
-        for (int32_t i = 0; i < listed->count; ++i) {
-            pass(listed->from[i], listed->column[i]);
-        }
     }
-    if (span == W * V) {
+
+    __attribute__((always_inline)) void Write(const GfMatrixJob& job, int32_t r0, size_t offset) const
+    {
 #pragma GCC unroll 8
         for (int r = 0; r < R; ++r) {
 #pragma GCC unroll 8
             for (int v = 0; v < V; ++v) {
-                Ops::Store(job.dst[r0 + r] + offset + v * W, acc[r][v]);
+                Ops::Store(job.dst[r0 + r] + offset + v * Ops::WIDTH, acc[r][v]);
             }
         }
-        return;
     }
+
     // The last vectors go out through a copy, cut where the destinations end.
-    alignas(64) uint8_t last[R][W * V];
+    void WriteCut(const GfMatrixJob& job, int32_t r0, size_t offset, size_t span) const
+    {
+        alignas(64) uint8_t last[R][Ops::WIDTH * V];
 #pragma GCC unroll 8
-    for (int r = 0; r < R; ++r) {
+        for (int r = 0; r < R; ++r) {
 #pragma GCC unroll 8
-        for (int v = 0; v < V; ++v) {
-            Ops::Store(last[r] + v * W, acc[r][v]);
+            for (int v = 0; v < V; ++v) {
+                Ops::Store(last[r] + v * Ops::WIDTH, acc[r][v]);
+            }
+        }
+        for (int r = 0; r < R; ++r) {
+            std::memcpy(job.dst[r0 + r] + offset, last[r], span);
         }
     }
-    for (int r = 0; r < R; ++r) {
-        std::memcpy(job.dst[r0 + r] + offset, last[r], span);
+};
+
+// Outputs r0 .. r0 + R - 1 over the whole tiles in [begin, end), which every source
+// covers, so that each is read in place.
+template <class Ops, int R>
+void InPlaceTiles(const GfMatrixJob& job, int32_t r0, size_t begin, size_t end)
+{
+    constexpr size_t TILE_BYTES = Ops::WIDTH * Ops::VECS;
+    const size_t cols = static_cast<size_t>(job.cols);
+    const uint8_t* coefficient = job.coefficient + static_cast<size_t>(r0) * cols;
+    for (size_t offset = begin; offset < end; offset += TILE_BYTES) {
+        TileSums<Ops, R, Ops::VECS> sums;
+        sums.Clear();
+        for (int32_t j = 0; j < job.cols; ++j) {
+            sums.Add(InOneRegister(job.src[j] + offset), coefficient + j, cols);
+        }
+        sums.Write(job, r0, offset);
     }
 }
 
-// Every group of ROWS outputs over one tile, the remaining rows last.
-template <class Ops>
-void RowGroups(const GfMatrixJob& job, const TileSources* listed, size_t offset, size_t span)
+// Outputs r0 .. r0 + R - 1 over the bytes [offset, offset + span) of one tile, from
+// the sources listed for it; span is at most V vectors: a whole tile, or the last
+// one, which takes only the vectors it needs.
+template <class Ops, int R, int V = Ops::VECS>
+void ListedTile(const GfMatrixJob& job, const TileSources& listed, int32_t r0, size_t offset, size_t span)
 {
+    if constexpr (V > 1) {
+        if (span <= (V - 1) * Ops::WIDTH) {
+            ListedTile<Ops, R, V - 1>(job, listed, r0, offset, span);
+            return;
+        }
+    }
+    const size_t cols = static_cast<size_t>(job.cols);
+    const uint8_t* coefficient = job.coefficient + static_cast<size_t>(r0) * cols;
+    TileSums<Ops, R, V> sums;
+    sums.Clear();
+    for (int32_t i = 0; i < listed.count; ++i) {
+        sums.Add(listed.from[i], coefficient + listed.column[i], cols);
+    }
+    if (span == Ops::WIDTH * V) {
+        sums.Write(job, r0, offset);
+    } else {
+        sums.WriteCut(job, r0, offset, span);
+    }
+}
+
+// Calls visit.template operator()<R>(r0) for every group of Ops::ROWS outputs, and
+// then once for the rows that remain.
+template <class Ops, class Visit>
+void ForEachRowGroup(const GfMatrixJob& job, const Visit& visit)
+{
+    static_assert(Ops::ROWS == 4, "the row groups are written for tiles of 4 rows");
     int32_t r0 = 0;
     for (; r0 + 4 <= job.rows; r0 += 4) {
-        Tile<Ops, 4>(job, listed, r0, offset, span);
+        visit.template operator()<4>(r0);
     }
     switch (job.rows - r0) {
         case 3:
-            Tile<Ops, 3>(job, listed, r0, offset, span);
+            visit.template operator()<3>(r0);
             break;
         case 2:
-            Tile<Ops, 2>(job, listed, r0, offset, span);
+            visit.template operator()<2>(r0);
             break;
         case 1:
-            Tile<Ops, 1>(job, listed, r0, offset, span);
+            visit.template operator()<1>(r0);
             break;
         default:
             break;
     }
 }
 
-// One tile of every output. `shortest` is the length of the job's shortest source:
-// when it covers the tile, every source is read in place.
+// One tile of every output, whether every source covers it or not.
 template <class Ops>
 void OutputTile(const GfMatrixJob& job, const SourceTails<Ops>& tails, size_t shortest, size_t offset, size_t span)
 {
-    if (shortest >= offset + SourceTails<Ops>::TILE_BYTES) {
-        RowGroups<Ops>(job, nullptr, offset, span);
+    constexpr size_t TILE_BYTES = SourceTails<Ops>::TILE_BYTES;
+    if (span == TILE_BYTES && shortest >= offset + TILE_BYTES) {
+        ForEachRowGroup<Ops>(job, [&]<int R>(int32_t r0) { InPlaceTiles<Ops, R>(job, r0, offset, offset + span); });
     } else {
         const TileSources listed(job, tails, offset);
-        RowGroups<Ops>(job, &listed, offset, span);
+        ForEachRowGroup<Ops>(job, [&]<int R>(int32_t r0) { ListedTile<Ops, R>(job, listed, r0, offset, span); });
     }
 }
+
+// The sources' bytes that a run of tiles reads, kept within the first-level cache, so
+// that every group of outputs finds them there.
+constexpr size_t RUN_SOURCE_BYTES = 16 * 1024;
 
 template <class Ops>
 void MultiplyMatrix(const GfMatrixJob& job)
 {
-    static_assert(Ops::ROWS == 4, "the row groups are written for tiles of 4 rows");
     if (job.cols > GF_MATRIX_MAX_COLS) {
         PortableGfKernels->multiplyMatrix(job);
         return;
@@ -260,8 +299,17 @@ void MultiplyMatrix(const GfMatrixJob& job)
     for (int32_t j = 0; j < job.cols; ++j) {
         shortest = job.srcLen[j] < shortest ? job.srcLen[j] : shortest;
     }
+    // The tiles that every source covers go in runs, each group of outputs taking a
+    // whole run at a time; the others one by one, from lists.
     const size_t wholeTiles = job.dstLen / TILE_BYTES;
-    for (size_t t = 0; t < wholeTiles; ++t) {
+    const size_t coveredTiles = shortest / TILE_BYTES < wholeTiles ? shortest / TILE_BYTES : wholeTiles;
+    const size_t runTiles = RUN_SOURCE_BYTES / (TILE_BYTES * static_cast<size_t>(job.cols)) + 1;
+    for (size_t t = 0; t < coveredTiles; t += runTiles) {
+        const size_t begin = t * TILE_BYTES;
+        const size_t end = (t + runTiles < coveredTiles ? t + runTiles : coveredTiles) * TILE_BYTES;
+        ForEachRowGroup<Ops>(job, [&]<int R>(int32_t r0) { InPlaceTiles<Ops, R>(job, r0, begin, end); });
+    }
+    for (size_t t = coveredTiles; t < wholeTiles; ++t) {
         OutputTile(job, tails, shortest, t * TILE_BYTES, TILE_BYTES);
     }
     const size_t rest = job.dstLen % TILE_BYTES;
