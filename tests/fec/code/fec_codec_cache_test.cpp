@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fec/code/block_fixture.h"
+#include "fec/code/empty_gf_tables.h"
 #include "fec/code/gf_tables_init.h"
 #include "fec/code/rs_fec_scheme.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 TEST(FecCodecCache, SchemesShareOneCodecPerBlockShape)
 {
+    test::EmptyGfTables();
     EXPECT_FALSE(GfTablesReady);
     CRsFecScheme first;
     CRsFecScheme second;

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
-#include <iterator>
 
+#include "fec/code/empty_gf_tables.h"
 #include "fec/code/gf_reference.h"
 #include "fec/code/gf_tables_init.h"
-#include "frame/mutex.h"
 
 namespace DALKVURO {
 namespace {
@@ -58,21 +56,9 @@ TEST_F(GfTables, ProductsAndQuotientsMatchShiftAndAddArithmetic)
     EXPECT_EQ(GfDivide(7, 0), 0);
 }
 
-// The tables are process-wide, and a test that ran before this one in the same process
-// may have filled them: put them back as a new process has them, zero and not ready.
-void EmptyGfTables()
-{
-    CVuroMutexGuard guard(FecCodecMutex);
-    std::fill(std::begin(GfExpTable), std::end(GfExpTable), 0);
-    std::fill(std::begin(GfLogTable), std::end(GfLogTable), 0);
-    std::fill(std::begin(GfProductTable), std::end(GfProductTable), 0);
-    std::fill(std::begin(GfQuotientTable), std::end(GfQuotientTable), 0);
-    GfTablesReady = false;
-}
-
 TEST(GfTablesFill, TablesAreFilledOnceWhateverTheNumberOfCallers)
 {
-    EmptyGfTables();
+    test::EmptyGfTables();
     EXPECT_FALSE(GfTablesReady);
     EXPECT_EQ(InitGfTables(), 0);
     EXPECT_TRUE(GfTablesReady);
