@@ -38,18 +38,28 @@ void MulAdd(uint8_t* dst, const uint8_t* src, uint8_t c, size_t len)
     }
 }
 
+// The bytes that the last tile takes when the destinations end inside a tile: whole
+// vectors, as few as cover the rest.
+template <class Ops>
+constexpr size_t EndTileBytes(size_t dstLen)
+{
+    constexpr size_t TILE_BYTES = Ops::WIDTH * Ops::VECS;
+    return (dstLen % TILE_BYTES + Ops::WIDTH - 1) / Ops::WIDTH * Ops::WIDTH;
+}
+
 // Where the destinations end inside a tile, the last tile may end where they do,
 // overlapping the tile before it (whose bytes it writes again, the same), provided
 // that every source reaches that end or stops before the tile: then the last tile,
-// like every other, reads each source in place and writes its outputs in place.
-template <size_t TILE_BYTES>
+// like every other, reads the sources in place and writes its outputs in place.
+template <class Ops>
 bool EndsOnAnOverlappingTile(const GfMatrixJob& job)
 {
-    if (job.dstLen % TILE_BYTES == 0 || job.dstLen < TILE_BYTES) {
+    const size_t endBytes = EndTileBytes<Ops>(job.dstLen);
+    if (job.dstLen % (Ops::WIDTH * Ops::VECS) == 0 || job.dstLen < endBytes) {
         return false;
     }
     for (int32_t j = 0; j < job.cols; ++j) {
-        if (job.srcLen[j] != job.dstLen && job.srcLen[j] > job.dstLen - TILE_BYTES) {
+        if (job.srcLen[j] != job.dstLen && job.srcLen[j] > job.dstLen - endBytes) {
             return false;
         }
     }
@@ -106,21 +116,21 @@ private:
     alignas(64) uint8_t m_bytes[GF_MATRIX_MAX_COLS][WIDTH + TILE_BYTES];
 };
 
-// The sources that reach into one tile, with where to read each one's bytes of it.
-// A tile that every source covers reads them in place instead, and needs no list.
+// The sources that reach into one tile, with where to read each one's bytes of it:
+// in place when it covers the `reads` bytes that the tile reads, else from its tail.
+// A tile that every source covers reads them in place with no list.
 struct TileSources {
     int32_t count = 0;
     const uint8_t* from[GF_MATRIX_MAX_COLS];
     int32_t column[GF_MATRIX_MAX_COLS];
 
     template <class Ops>
-    TileSources(const GfMatrixJob& job, const SourceTails<Ops>& tails, size_t offset)
+    TileSources(const GfMatrixJob& job, const SourceTails<Ops>& tails, size_t offset, size_t reads)
     {
-        constexpr size_t TILE_BYTES = SourceTails<Ops>::TILE_BYTES;
         for (int32_t j = 0; j < job.cols; ++j) {
             const size_t len = job.srcLen[j];
             if (len > offset) {
-                from[count] = len >= offset + TILE_BYTES ? job.src[j] + offset : tails.Tail(j);
+                from[count] = len >= offset + reads ? job.src[j] + offset : tails.Tail(j);
                 column[count] = j;
                 ++count;
             }
@@ -199,22 +209,36 @@ struct TileSums {
     }
 };
 
-// Outputs r0 .. r0 + R - 1 over the whole tiles in [begin, end), which every source
-// covers, so that each is read in place.
-template <class Ops, int R>
+// Outputs r0 .. r0 + R - 1 over the tiles of V vectors in [begin, end), which every
+// source covers, so that each is read in place.
+template <class Ops, int R, int V = Ops::VECS>
 void InPlaceTiles(const GfMatrixJob& job, int32_t r0, size_t begin, size_t end)
 {
-    constexpr size_t TILE_BYTES = Ops::WIDTH * Ops::VECS;
+    constexpr size_t TILE_BYTES = Ops::WIDTH * V;
     const size_t cols = static_cast<size_t>(job.cols);
     const uint8_t* coefficient = job.coefficient + static_cast<size_t>(r0) * cols;
     for (size_t offset = begin; offset < end; offset += TILE_BYTES) {
-        TileSums<Ops, R, Ops::VECS> sums;
+        TileSums<Ops, R, V> sums;
         sums.Clear();
         for (int32_t j = 0; j < job.cols; ++j) {
             sums.Add(InOneRegister(job.src[j] + offset), coefficient + j, cols);
         }
         sums.Write(job, r0, offset);
     }
+}
+
+// Outputs r0 .. r0 + R - 1 over the last `bytes` of the destinations, a whole number
+// of vectors, which every source covers.
+template <class Ops, int R, int V = Ops::VECS>
+void InPlaceEndTile(const GfMatrixJob& job, int32_t r0, size_t bytes)
+{
+    if constexpr (V > 1) {
+        if (bytes <= (V - 1) * Ops::WIDTH) {
+            InPlaceEndTile<Ops, R, V - 1>(job, r0, bytes);
+            return;
+        }
+    }
+    InPlaceTiles<Ops, R, V>(job, r0, job.dstLen - bytes, job.dstLen);
 }
 
 // Outputs r0 .. r0 + R - 1 over the bytes [offset, offset + span) of one tile, from
@@ -273,10 +297,13 @@ template <class Ops>
 void OutputTile(const GfMatrixJob& job, const SourceTails<Ops>& tails, size_t shortest, size_t offset, size_t span)
 {
     constexpr size_t TILE_BYTES = SourceTails<Ops>::TILE_BYTES;
+    const size_t reads = (span + Ops::WIDTH - 1) / Ops::WIDTH * Ops::WIDTH;
     if (span == TILE_BYTES && shortest >= offset + TILE_BYTES) {
         ForEachRowGroup<Ops>(job, [&]<int R>(int32_t r0) { InPlaceTiles<Ops, R>(job, r0, offset, offset + span); });
+    } else if (span == reads && offset + span == job.dstLen && shortest == job.dstLen) {
+        ForEachRowGroup<Ops>(job, [&]<int R>(int32_t r0) { InPlaceEndTile<Ops, R>(job, r0, span); });
     } else {
-        const TileSources listed(job, tails, offset);
+        const TileSources listed(job, tails, offset, reads);
         ForEachRowGroup<Ops>(job, [&]<int R>(int32_t r0) { ListedTile<Ops, R>(job, listed, r0, offset, span); });
     }
 }
@@ -293,7 +320,7 @@ void MultiplyMatrix(const GfMatrixJob& job)
         return;
     }
     constexpr size_t TILE_BYTES = SourceTails<Ops>::TILE_BYTES;
-    const bool overlappingEnd = EndsOnAnOverlappingTile<TILE_BYTES>(job);
+    const bool overlappingEnd = EndsOnAnOverlappingTile<Ops>(job);
     const SourceTails<Ops> tails(job, overlappingEnd);
     size_t shortest = job.dstLen;
     for (int32_t j = 0; j < job.cols; ++j) {
@@ -317,7 +344,8 @@ void MultiplyMatrix(const GfMatrixJob& job)
         return;
     }
     if (overlappingEnd) {
-        OutputTile(job, tails, shortest, job.dstLen - TILE_BYTES, TILE_BYTES);
+        const size_t endBytes = EndTileBytes<Ops>(job.dstLen);
+        OutputTile(job, tails, shortest, job.dstLen - endBytes, endBytes);
     } else {
         OutputTile(job, tails, shortest, wholeTiles * TILE_BYTES, rest);
     }
