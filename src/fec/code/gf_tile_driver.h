@@ -218,9 +218,13 @@ void InPlaceTiles(const GfMatrixJob& job, int32_t r0, size_t begin, size_t end)
     const size_t cols = static_cast<size_t>(job.cols);
     const uint8_t* coefficient = job.coefficient + static_cast<size_t>(r0) * cols;
     for (size_t offset = begin; offset < end; offset += TILE_BYTES) {
+        // The sums start as the first source's products, which saves adding them to zero.
         TileSums<Ops, R, V> sums;
         sums.Clear();
-        for (int32_t j = 0; j < job.cols; ++j) {
+        if (job.cols > 0) {
+            sums.Add(InOneRegister(job.src[0] + offset), coefficient, cols);
+        }
+        for (int32_t j = 1; j < job.cols; ++j) {
             sums.Add(InOneRegister(job.src[j] + offset), coefficient + j, cols);
         }
         sums.Write(job, r0, offset);
