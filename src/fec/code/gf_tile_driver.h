@@ -52,11 +52,14 @@ constexpr size_t EndTileBytes(size_t dstLen)
 // that every source reaches that end or stops before the tile: then the last tile,
 // like every other, reads the sources in place and writes its outputs in place.
 template <class Ops>
-bool EndsOnAnOverlappingTile(const GfMatrixJob& job)
+bool EndsOnAnOverlappingTile(const GfMatrixJob& job, size_t shortest)
 {
     const size_t endBytes = EndTileBytes<Ops>(job.dstLen);
     if (job.dstLen % (Ops::WIDTH * Ops::VECS) == 0 || job.dstLen < endBytes) {
         return false;
+    }
+    if (shortest == job.dstLen) {
+        return true;
     }
     for (int32_t j = 0; j < job.cols; ++j) {
         if (job.srcLen[j] != job.dstLen && job.srcLen[j] > job.dstLen - endBytes) {
@@ -76,8 +79,11 @@ public:
     static constexpr size_t WIDTH = Ops::WIDTH;
     static constexpr size_t TILE_BYTES = WIDTH * Ops::VECS;
 
-    SourceTails(const GfMatrixJob& job, bool overlappingEnd)
+    SourceTails(const GfMatrixJob& job, size_t shortest, bool overlappingEnd)
     {
+        if (overlappingEnd && shortest == job.dstLen) {
+            return;  // every source ends where the destinations do, and is read in place
+        }
         for (int32_t j = 0; j < job.cols; ++j) {
             const size_t tail = job.srcLen[j] % TILE_BYTES;
             if (tail != 0 && !(overlappingEnd && job.srcLen[j] == job.dstLen)) {
@@ -324,12 +330,12 @@ void MultiplyMatrix(const GfMatrixJob& job)
         return;
     }
     constexpr size_t TILE_BYTES = SourceTails<Ops>::TILE_BYTES;
-    const bool overlappingEnd = EndsOnAnOverlappingTile<Ops>(job);
-    const SourceTails<Ops> tails(job, overlappingEnd);
     size_t shortest = job.dstLen;
     for (int32_t j = 0; j < job.cols; ++j) {
         shortest = job.srcLen[j] < shortest ? job.srcLen[j] : shortest;
     }
+    const bool overlappingEnd = EndsOnAnOverlappingTile<Ops>(job, shortest);
+    const SourceTails<Ops> tails(job, shortest, overlappingEnd);
     // The tiles that every source covers go in runs, each group of outputs taking a
     // whole run at a time; the others one by one, from lists.
     const size_t wholeTiles = job.dstLen / TILE_BYTES;
