@@ -224,7 +224,8 @@ void InPlaceTiles(const GfMatrixJob& job, int32_t r0, size_t begin, size_t end)
     const size_t cols = static_cast<size_t>(job.cols);
     const uint8_t* coefficient = job.coefficient + static_cast<size_t>(r0) * cols;
     for (size_t offset = begin; offset < end; offset += TILE_BYTES) {
-        // The sums start as the first source's products, which saves adding them to zero.
+        // With the first source apart, the compiler starts the sums as its products
+        // instead of adding them to zero.
         TileSums<Ops, R, V> sums;
         sums.Clear();
         if (job.cols > 0) {
@@ -340,7 +341,7 @@ void MultiplyMatrix(const GfMatrixJob& job)
     // whole run at a time; the others one by one, from lists.
     const size_t wholeTiles = job.dstLen / TILE_BYTES;
     const size_t coveredTiles = shortest / TILE_BYTES < wholeTiles ? shortest / TILE_BYTES : wholeTiles;
-    const size_t runTiles = RUN_SOURCE_BYTES / (TILE_BYTES * static_cast<size_t>(job.cols)) + 1;
+    const size_t runTiles = RUN_SOURCE_BYTES / (TILE_BYTES * static_cast<size_t>(job.cols > 0 ? job.cols : 1)) + 1;
     for (size_t t = 0; t < coveredTiles; t += runTiles) {
         const size_t begin = t * TILE_BYTES;
         const size_t end = (t + runTiles < coveredTiles ? t + runTiles : coveredTiles) * TILE_BYTES;

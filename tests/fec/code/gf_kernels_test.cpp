@@ -254,6 +254,32 @@ TEST_F(GfKernelSets, MatrixProductMatchesThePortableKernelForEveryTileShape)
     }
 }
 
+// Blocks whose sources all end where the destinations do, as equal packets make them,
+// whatever part of a tile or vector the end falls on; and a job with no source at all,
+// which writes zeros.
+TEST_F(GfKernelSets, MatrixProductMatchesThePortableKernelForSourcesOfOneLength)
+{
+    struct Shape {
+        int32_t rows;
+        int32_t cols;
+        size_t len;
+    };
+    for (const Shape& shape : std::vector<Shape>{{2, 0, 1202},
+                                                 {4, 10, 1202},
+                                                 {8, 32, 1202},
+                                                 {16, 64, 1202},
+                                                 {5, 7, 1216},
+                                                 {3, 3, 64},
+                                                 {1, 2, 33},
+                                                 {4, 10, 1600}}) {
+        const MatrixProduct product(Pattern(static_cast<size_t>(shape.rows * shape.cols), 7), shape.rows,
+                                    std::vector<size_t>(static_cast<size_t>(shape.cols), shape.len), shape.len);
+        for (const GfKernels* kernels : KernelsUnderTest()) {
+            ASSERT_EQ(product.Mismatch(kernels), "") << "rows=" << shape.rows << " cols=" << shape.cols;
+        }
+    }
+}
+
 // The products that the scheme asks for: the repair rows of a block, and the rows that
 // rebuild its lost source symbols from the received ones, over symbols of unequal
 // lengths. A stride keeps the large blocks quick where the kernel is emulated.
