@@ -107,7 +107,12 @@ public:
         const int repairs = block.params.n - k;
         m_tables.resize(static_cast<size_t>(32) * k * repairs);
         ec_init_tables(k, repairs, const_cast<uint8_t*>(codec.Row(k)), m_tables.data());
-        m_entry = matching == Avx2GfKernels ? ec_encode_data_avx2 : ec_encode_data;
+        m_entry = ec_encode_data;
+#if defined(__x86_64__)
+        if (matching != nullptr && matching == Avx2GfKernels) {
+            m_entry = ec_encode_data_avx2;
+        }
+#endif
         for (auto& source : block.source) {
             m_data.push_back(source.data());
         }
