@@ -44,7 +44,7 @@ struct Avx512GfniOps {
     using Source = __m512i;
     static constexpr size_t WIDTH = 64;
     static constexpr int ROWS = 4;
-    static constexpr int VECS = 5;  // 20 accumulators, 5 sources and 4 matrices fit 32 registers
+    static constexpr int VECS = 5;  // 20 accumulators, 8 matrices and a vector of two sources fit 32 registers
 
     static Vec Load(const uint8_t* from) { return _mm512_loadu_si512(from); }
     static void Store(uint8_t* to, Vec v) { _mm512_storeu_si512(to, v); }
@@ -54,6 +54,12 @@ struct Avx512GfniOps {
     static Vec MulAdd(Vec acc, Factor f, Source s)
     {
         return _mm512_xor_si512(acc, _mm512_gf2p8affine_epi64_epi8(s, f, 0));
+    }
+    static Vec MulAddTwo(Vec acc, Factor fa, Source sa, Factor fb, Source sb)
+    {
+        constexpr int XOR_OF_THREE = 0x96;
+        return _mm512_ternarylogic_epi64(acc, _mm512_gf2p8affine_epi64_epi8(sa, fa, 0),
+                                         _mm512_gf2p8affine_epi64_epi8(sb, fb, 0), XOR_OF_THREE);
     }
 };
 

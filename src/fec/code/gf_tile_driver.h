@@ -6,6 +6,8 @@
 // vector made ready for MulAdd), WIDTH (bytes per Vec), ROWS and VECS (the tile: ROWS
 // outputs of VECS vectors each stay in registers while every source passes once), and
 // the static functions Load, Store, Zero, FactorOf, Split and MulAdd (acc ^ c * s).
+// An instruction set that XORs three vectors in one instruction also provides
+// MulAddTwo (acc ^ a * s ^ b * t), and its tiles take the sources two at a time.
 //
 // A matrix job walks the destinations tile by tile, every group of ROWS outputs taking
 // the same tiles in turn while the sources' bytes of them are still in the first-level
@@ -187,6 +189,46 @@ struct TileSums {
         }
     }
 
+    // Adds two sources, read at `a` and `b`, with their coefficients at ca and cb.
+    __attribute__((always_inline)) void AddTwo(const uint8_t* a, const uint8_t* ca, const uint8_t* b, const uint8_t* cb,
+                                               size_t cols)
+    {
+        typename Ops::Factor factorA[R];
+        typename Ops::Factor factorB[R];
+#pragma GCC unroll 8
+        for (int r = 0; r < R; ++r) {
+            factorA[r] = Ops::FactorOf(ca[r * cols]);
+            factorB[r] = Ops::FactorOf(cb[r * cols]);
+        }
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) {
+            const typename Ops::Source sourceA = Ops::Split(Ops::Load(a + v * Ops::WIDTH));
+            const typename Ops::Source sourceB = Ops::Split(Ops::Load(b + v * Ops::WIDTH));
+#pragma GCC unroll 8
+            for (int r = 0; r < R; ++r) {
+                acc[r][v] = Ops::MulAddTwo(acc[r][v], factorA[r], sourceA, factorB[r], sourceB);
+            }
+        }
+    }
+
+    // Adds the sources i in [first, end), source i read at from(i) with its coefficient
+    // for the first output at coefficient(i): two at a time where the instruction set
+    // allows it.
+    template <class From, class Coefficient>
+    __attribute__((always_inline)) void AddAll(int32_t first, int32_t end, const From& from,
+                                               const Coefficient& coefficient, size_t cols)
+    {
+        int32_t i = first;
+        if constexpr (requires { &Ops::MulAddTwo; }) {
+            for (; i + 1 < end; i += 2) {
+                AddTwo(from(i), coefficient(i), from(i + 1), coefficient(i + 1), cols);
+            }
+        }
+        for (; i < end; ++i) {
+            Add(from(i), coefficient(i), cols);
+        }
+    }
+
     __attribute__((always_inline)) void Write(const GfMatrixJob& job, int32_t r0, size_t offset) const
     {
 #pragma GCC unroll 8
@@ -231,9 +273,9 @@ void InPlaceTiles(const GfMatrixJob& job, int32_t r0, size_t begin, size_t end)
         if (job.cols > 0) {
             sums.Add(InOneRegister(job.src[0] + offset), coefficient, cols);
         }
-        for (int32_t j = 1; j < job.cols; ++j) {
-            sums.Add(InOneRegister(job.src[j] + offset), coefficient + j, cols);
-        }
+        sums.AddAll(
+            1, job.cols, [&](int32_t j) { return InOneRegister(job.src[j] + offset); },
+            [&](int32_t j) { return coefficient + j; }, cols);
         sums.Write(job, r0, offset);
     }
 }
@@ -268,9 +310,9 @@ void ListedTile(const GfMatrixJob& job, const TileSources& listed, int32_t r0, s
     const uint8_t* coefficient = job.coefficient + static_cast<size_t>(r0) * cols;
     TileSums<Ops, R, V> sums;
     sums.Clear();
-    for (int32_t i = 0; i < listed.count; ++i) {
-        sums.Add(listed.from[i], coefficient + listed.column[i], cols);
-    }
+    sums.AddAll(
+        0, listed.count, [&](int32_t i) { return listed.from[i]; },
+        [&](int32_t i) { return coefficient + listed.column[i]; }, cols);
     if (span == Ops::WIDTH * V) {
         sums.Write(job, r0, offset);
     } else {
