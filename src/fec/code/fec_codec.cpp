@@ -258,29 +258,17 @@ int bld_dec_mat(const FecCodec* codec, uint8_t* matrix, int32_t* index)
 
 namespace {
 
-// Powers of the generator over three periods of the exponent, so that the difference
-// of three logarithms, offset by two periods, needs no reduction.
-constexpr std::array<uint8_t, 3 * GF_ORDER> MakeExpOverThreePeriods()
-{
-    std::array<uint8_t, 3 * GF_ORDER> powers{};
-    unsigned power = 1;
-    for (int e = 0; e < 3 * GF_ORDER; ++e) {
-        powers[e] = static_cast<uint8_t>(power);
-        power <<= 1;
-        if ((power & 0x100U) != 0) {
-            power ^= 0x11DU;
-        }
-    }
-    return powers;
-}
-constexpr std::array<uint8_t, 3 * GF_ORDER> EXP_OVER_THREE_PERIODS = MakeExpOverThreePeriods();
-
 // The point of every symbol index: 0, then the powers of the generator.
 constexpr std::array<uint8_t, GF_SIZE> MakePoints()
 {
     std::array<uint8_t, GF_SIZE> points{};
+    unsigned power = 1;
     for (int i = 1; i < GF_SIZE; ++i) {
-        points[i] = EXP_OVER_THREE_PERIODS[i - 1];
+        points[i] = static_cast<uint8_t>(power);
+        power <<= 1;
+        if ((power & 0x100U) != 0) {
+            power ^= 0x11DU;
+        }
     }
     return points;
 }
@@ -288,81 +276,73 @@ constexpr std::array<uint8_t, GF_SIZE> POINTS = MakePoints();
 
 }  // namespace
 
-// Its loops look up tables by computed indexes, which vector code without gathers
-// can only do one lane at a time; GCC would vectorize them anyway, at twice the cost.
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("no-tree-vectorize")))
-#endif
 int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_t* lost, int32_t lostCount,
-                      uint8_t* rows)
+                      uint8_t* rows, const GfKernels& kernels)
 {
     const int32_t k = codec->k;
     const int32_t n = codec->n;
-    constexpr int WORD_BITS = 64;
-    std::array<uint64_t, GF_SIZE / WORD_BITS> received{};
-    bool sourceTwice = false;
-    bool repairTwice = false;
-    for (int32_t i = 0; i < k; ++i) {
-        const int32_t s = index[i];
-        if (s >= n) {
-            return -1;
-        }
-        const uint64_t bit = uint64_t{1} << (s % WORD_BITS);
-        const bool twice = (received[s / WORD_BITS] & bit) != 0;
-        received[s / WORD_BITS] |= bit;
-        sourceTwice |= twice && s < k;
-        repairTwice |= twice && s >= k;
-    }
-    // The order in which the matrix inversion would have found them.
-    if (sourceTwice) {
-        return -3;
-    }
-    if (repairTwice) {
-        return -1;
-    }
-
+    constexpr int32_t WORD_BITS = 64;
+    constexpr int32_t WORDS = GF_SIZE / WORD_BITS;
     // With P the received points and U the others, the Lagrange weight of received
     // point i at x_j is prod_{m in P, m != j} (x_j - x_m) / ((x_j - x_i) prod_{m in P, m != i} (x_i - x_m)).
     // Each product over P is the product over all n points divided by the one over U.
-    // Points are held in 32 bits, so that the XOR of two of them is an index as it stands.
-    std::array<uint32_t, GF_SIZE> unreceived;
-    int32_t unreceivedCount = 0;
+    GfRecoveryJob job;
+    job.received = k;
+    // The indexes at even and at odd positions go into sets of their own, so that
+    // marking one index does not wait for the mark of the one before.
+    std::array<std::array<uint64_t, WORDS>, 2> marked{};
+    const uint16_t* logWeight = codec->pointLogWeight.get();
+    uint8_t* receivedPoint = job.receivedPoint;
+    uint8_t* receivedWeight = job.receivedWeight;
+    int32_t sourcesGiven = 0;
+    for (int32_t i = 0; i < k; ++i) {
+        const uint32_t s = index[i];
+        if (s >= static_cast<uint32_t>(n)) {
+            return -1;
+        }
+        marked[i % 2][s / WORD_BITS] |= uint64_t{1} << (s % WORD_BITS);
+        sourcesGiven += s < static_cast<uint32_t>(k) ? 1 : 0;
+        receivedPoint[i] = POINTS[s];
+        receivedWeight[i] = static_cast<uint8_t>(logWeight[s]);
+    }
+    // An index given twice leaves fewer distinct ones than were given. A source twice
+    // is reported before a repair twice, the order in which the matrix inversion would
+    // have found them.
+    std::array<uint64_t, WORDS> received;
+    int32_t distinct = 0;
+    int32_t distinctSources = 0;
+    for (int32_t w = 0; w < WORDS; ++w) {
+        received[w] = marked[0][w] | marked[1][w];
+        const int32_t sourceBits = std::clamp(k - w * WORD_BITS, 0, WORD_BITS);
+        const uint64_t sourceMask = sourceBits == WORD_BITS ? ~uint64_t{0} : (uint64_t{1} << sourceBits) - 1;
+        distinct += std::popcount(received[w]);
+        distinctSources += std::popcount(received[w] & sourceMask);
+    }
+    if (distinctSources < sourcesGiven) {
+        return -3;
+    }
+    if (distinct < k) {
+        return -1;
+    }
+
+    int32_t unreceived = 0;
     for (int32_t w = 0; w * WORD_BITS < n; ++w) {
         const int32_t bits = std::min(n - w * WORD_BITS, WORD_BITS);
         uint64_t missing = ~received[w] & (bits == WORD_BITS ? ~uint64_t{0} : (uint64_t{1} << bits) - 1);
         for (; missing != 0; missing &= missing - 1) {
-            unreceived[unreceivedCount++] = POINTS[w * WORD_BITS + std::countr_zero(missing)];
+            job.unreceivedPoint[unreceived++] = POINTS[w * WORD_BITS + std::countr_zero(missing)];
         }
     }
-    // Subtracting the logarithms over U from the weight over all points, offset by as
-    // many periods as U can have terms, stays positive before the one reduction.
-    auto logProductOverReceived = [&](int32_t i) {
-        const uint32_t point = POINTS[i];
-        uint32_t logOverUnreceived = 0;
-#pragma GCC unroll 4
-        for (int32_t u = 0; u < unreceivedCount; ++u) {
-            // The point itself, when it is one of U, adds log 0, which the table keeps at GF_ORDER.
-            logOverUnreceived += GfLogTable[point ^ unreceived[u]];
-        }
-        return (codec->pointLogWeight[i] + GF_ORDER * GF_SIZE - logOverUnreceived) % GF_ORDER;
-    };
-    std::array<uint32_t, GF_SIZE> point;
-    std::array<uint32_t, GF_SIZE> logDenominator;
-    for (int32_t i = 0; i < k; ++i) {
-        point[i] = POINTS[index[i]];
-        logDenominator[i] = logProductOverReceived(index[i]);
-    }
+    job.unreceived = unreceived;
+    job.lost = lostCount;
+    uint8_t* lostPoint = job.lostPoint;
+    uint8_t* lostWeight = job.lostWeight;
     for (int32_t m = 0; m < lostCount; ++m) {
-        const int32_t j = lost[m];
-        const uint32_t lostPoint = POINTS[j];
-        // Each logarithm below is under one period, so the exponent stays within three.
-        const uint32_t top = logProductOverReceived(j) + 2 * GF_ORDER;
-        uint8_t* row = rows + m * k;
-#pragma GCC unroll 4
-        for (int32_t i = 0; i < k; ++i) {
-            row[i] = EXP_OVER_THREE_PERIODS[top - logDenominator[i] - GfLogTable[lostPoint ^ point[i]]];
-        }
+        lostPoint[m] = POINTS[lost[m]];
+        lostWeight[m] = static_cast<uint8_t>(logWeight[lost[m]]);
     }
+    job.rows = rows;
+    kernels.recoveryRows(job);
     return 0;
 }
 

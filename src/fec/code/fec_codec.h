@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "fec/code/gf_kernels.h"
+
 namespace DALKVURO {
 
 constexpr int32_t FEC_MAX_SYMBOLS = 255;  // largest n: the points 0 and 2^0 ... 2^253 are distinct
@@ -48,9 +50,10 @@ int bld_dec_mat(const FecCodec* codec, uint8_t* matrix, int32_t* index);
 // Fills lostCount rows of k weights: row m gives source symbol lost[m] from the k
 // received symbols named by index, in their order. The same weights as the matching
 // rows of bld_dec_mat, and its results for bad input (-1, -3), but found in
-// O(k x (n - k)) steps from the Lagrange form. lost lists source indexes not received.
+// O(k x (n - k)) steps from the Lagrange form, by the given kernels. lost lists source
+// indexes not received.
 int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_t* lost, int32_t lostCount,
-                      uint8_t* rows);
+                      uint8_t* rows, const GfKernels& kernels = ActiveGfKernels());
 
 // Inverts in place a k x k Vandermonde matrix whose row i is [1, x_i, x_i^2, ...];
 // only the second entry of each row is read, as that row's point. Returns 0.

@@ -29,12 +29,36 @@ struct GfMatrixJob {
     size_t dstLen = 0;
 };
 
+// The rows that rebuild lost symbols from received ones, in the logarithms of the
+// field (see BuildRecoveryRows): with U the points of the symbols not received,
+//   den(p) = weight(p) - sum over u in U of log(p ^ u), modulo 255,
+//   rows[m * received + i] = exp(den(lost m) - den(received i) - log(lost m ^ received i)),
+// where a point's weight is the logarithm of its product over all the block's points,
+// and log 0 counts as 0. The arrays hold one byte per point, and each is as long as
+// the largest block.
+struct GfRecoveryJob {
+    static constexpr int32_t MAX_POINTS = 256;
+    int32_t received = 0;
+    int32_t unreceived = 0;
+    int32_t lost = 0;  // at most `received`
+    alignas(64) uint8_t receivedPoint[MAX_POINTS];
+    alignas(64) uint8_t receivedWeight[MAX_POINTS];
+    alignas(64) uint8_t unreceivedPoint[MAX_POINTS];
+    alignas(64) uint8_t lostPoint[MAX_POINTS];
+    alignas(64) uint8_t lostWeight[MAX_POINTS];
+    uint8_t* rows = nullptr;  // lost x received, row-major
+};
+
 struct GfKernels {
     const char* name;
     // dst[i] ^= c * src[i] for i < len.
     void (*mulAdd)(uint8_t* dst, const uint8_t* src, uint8_t c, size_t len);
     void (*multiplyMatrix)(const GfMatrixJob& job);
+    void (*recoveryRows)(const GfRecoveryJob& job);
 };
+
+// The plain C++ recovery rows, which the sets without a faster form share.
+void PortableGfRecoveryRows(const GfRecoveryJob& job);
 
 // The kernels in use, chosen on the first call.
 const GfKernels& ActiveGfKernels();
@@ -45,6 +69,8 @@ std::span<const GfKernels* const> RunnableGfKernels();
 extern const GfKernels* const PortableGfKernels;
 extern const GfKernels* const Avx2GfKernels;
 extern const GfKernels* const Avx512GfniGfKernels;
+// The same kernels, with the recovery rows found by byte permutes (AVX-512 VBMI).
+extern const GfKernels* const Avx512GfniVbmiGfKernels;
 extern const GfKernels* const NeonGfKernels;
 
 }  // namespace DALKVURO

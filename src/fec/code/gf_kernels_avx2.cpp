@@ -88,7 +88,7 @@ void Avx2MultiplyMatrix(const GfMatrixJob& job)
 
 namespace DALKVURO {
 namespace {
-constexpr GfKernels AVX2_KERNELS{"avx2", Avx2MulAdd, Avx2MultiplyMatrix};
+constexpr GfKernels AVX2_KERNELS{"avx2", Avx2MulAdd, Avx2MultiplyMatrix, PortableGfRecoveryRows};
 }
 const GfKernels* const Avx2GfKernels = &AVX2_KERNELS;
 }  // namespace DALKVURO

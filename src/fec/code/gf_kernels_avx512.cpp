@@ -1,7 +1,8 @@
 // AVX-512 kernels with GFNI: 64 bytes per vector, each product one affine byte
-// instruction with the 8 x 8 bit matrix of the constant. The functions are compiled
-// for these extensions by the target region below, so no compiler flag is needed,
-// and run only where the processor and the operating system support them.
+// instruction with the 8 x 8 bit matrix of the constant; and, where the processor
+// has VBMI as well, recovery rows from byte permutes. The functions are compiled for
+// these extensions by the target regions below, so no compiler flag is needed, and
+// run only where the processor and the operating system support them.
 #include "fec/code/gf_kernels.h"
 
 // GCC on Windows does not keep the stack aligned for spilled 64-byte registers.
@@ -18,6 +19,7 @@
 #include <immintrin.h>
 #endif
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -80,21 +82,124 @@ void Avx512GfniMultiplyMatrix(const GfMatrixJob& job)
 #if defined(VURO_EMULATE_AVX512)
 #elif defined(__clang__)
 #pragma clang attribute pop
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi"))), apply_to = function)
+#else
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vbmi")
+#endif
+
+// The recovery rows, 64 received symbols at a time, with every logarithm and power
+// looked up by byte permutes from tables held in registers.
+namespace DALKVURO {
+
+namespace {
+
+// A table of 256 bytes in four registers, looked up by every byte of a vector.
+struct ByteTable {
+    __m512i quarter[4];
+
+    explicit ByteTable(const std::array<uint8_t, 256>& bytes)
+    {
+        for (int q = 0; q < 4; ++q) {
+            quarter[q] = _mm512_loadu_si512(bytes.data() + 64 * q);
+        }
+    }
+
+    __m512i Of(__m512i x) const
+    {
+        const __m512i low = _mm512_permutex2var_epi8(quarter[0], x, quarter[1]);
+        const __m512i high = _mm512_permutex2var_epi8(quarter[2], x, quarter[3]);
+        return _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), low, high);
+    }
+};
+
+// a + b modulo 255, in bytes where 255 stands for 0 as well: a carry out of the byte
+// is worth 256, one more than 255, so it comes back as 1.
+__m512i AddModuloOrder(__m512i a, __m512i b)
+{
+    const __m512i sum = _mm512_add_epi8(a, b);
+    return _mm512_mask_sub_epi8(sum, _mm512_cmplt_epu8_mask(sum, a), sum, _mm512_set1_epi8(-1));
+}
+
+// The first `count` bytes, at most 64, and zeros after them.
+__m512i LoadFirst(const uint8_t* bytes, int32_t count)
+{
+    const uint64_t lanes = count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+    return _mm512_mask_mov_epi8(_mm512_setzero_si512(), lanes, _mm512_loadu_si512(bytes));
+}
+
+void Avx512VbmiRecoveryRows(const GfRecoveryJob& job)
+{
+    constexpr int32_t WIDTH = 64;
+    if (job.received > WIDTH) {
+        PortableGfRecoveryRows(job);
+        return;
+    }
+    const ByteTable negatedLog(GfNegatedLogs);
+    const ByteTable power(GfPowers);
+    const __m512i receivedPoint = LoadFirst(job.receivedPoint, job.received);
+    const __m512i lostPoint = LoadFirst(job.lostPoint, job.lost);
+    __m512i receivedDen = LoadFirst(job.receivedWeight, job.received);
+    __m512i lostDen = LoadFirst(job.lostWeight, job.lost);
+    for (int32_t u = 0; u < job.unreceived; ++u) {
+        const __m512i point = _mm512_set1_epi8(static_cast<char>(job.unreceivedPoint[u]));
+        receivedDen = AddModuloOrder(receivedDen, negatedLog.Of(_mm512_xor_si512(receivedPoint, point)));
+        lostDen = AddModuloOrder(lostDen, negatedLog.Of(_mm512_xor_si512(lostPoint, point)));
+    }
+    // 255 - x, the negation modulo 255, is x with every bit flipped.
+    const __m512i minusReceivedDen = _mm512_xor_si512(receivedDen, _mm512_set1_epi8(-1));
+    alignas(64) uint8_t lostDenOf[WIDTH];
+    _mm512_store_si512(lostDenOf, lostDen);
+
+    const size_t rowBytes = static_cast<size_t>(job.received);
+    const size_t allBytes = rowBytes * static_cast<size_t>(job.lost);
+    for (int32_t m = 0; m < job.lost; ++m) {
+        const __m512i lost = _mm512_set1_epi8(static_cast<char>(job.lostPoint[m]));
+        const __m512i exponent =
+            AddModuloOrder(AddModuloOrder(minusReceivedDen, _mm512_set1_epi8(static_cast<char>(lostDenOf[m]))),
+                           negatedLog.Of(_mm512_xor_si512(receivedPoint, lost)));
+        const __m512i row = power.Of(exponent);
+        const size_t at = static_cast<size_t>(m) * rowBytes;
+        // A whole vector, where the rows go on that far, runs into the rows after this
+        // one, which are written after it.
+        if (at + WIDTH <= allBytes) {
+            _mm512_storeu_si512(job.rows + at, row);
+        } else {
+            alignas(64) uint8_t last[WIDTH];
+            _mm512_store_si512(last, row);
+            std::memcpy(job.rows + at, last, rowBytes);
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace DALKVURO
+
+#if defined(VURO_EMULATE_AVX512)
+#elif defined(__clang__)
+#pragma clang attribute pop
 #else
 #pragma GCC pop_options
 #endif
 
 namespace DALKVURO {
 namespace {
-constexpr GfKernels AVX512_GFNI_KERNELS{"avx512-gfni", Avx512GfniMulAdd, Avx512GfniMultiplyMatrix};
-}
+constexpr GfKernels AVX512_GFNI_KERNELS{"avx512-gfni", Avx512GfniMulAdd, Avx512GfniMultiplyMatrix,
+                                        PortableGfRecoveryRows};
+constexpr GfKernels AVX512_GFNI_VBMI_KERNELS{"avx512-gfni", Avx512GfniMulAdd, Avx512GfniMultiplyMatrix,
+                                             Avx512VbmiRecoveryRows};
+}  // namespace
 const GfKernels* const Avx512GfniGfKernels = &AVX512_GFNI_KERNELS;
+const GfKernels* const Avx512GfniVbmiGfKernels = &AVX512_GFNI_VBMI_KERNELS;
 }  // namespace DALKVURO
 
 #else
 
 namespace DALKVURO {
 const GfKernels* const Avx512GfniGfKernels = nullptr;
-}
+const GfKernels* const Avx512GfniVbmiGfKernels = nullptr;
+}  // namespace DALKVURO
 
 #endif

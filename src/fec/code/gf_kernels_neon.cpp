@@ -56,7 +56,7 @@ void NeonMultiplyMatrix(const GfMatrixJob& job)
     tile::MultiplyMatrix<NeonOps>(job);
 }
 
-constexpr GfKernels NEON_KERNELS{"neon", NeonMulAdd, NeonMultiplyMatrix};
+constexpr GfKernels NEON_KERNELS{"neon", NeonMulAdd, NeonMultiplyMatrix, PortableGfRecoveryRows};
 
 }  // namespace
 

@@ -22,6 +22,7 @@ GfKernelList ChooseX86GfKernels(const X86Features& features)
     constexpr uint32_t AVX2 = 1U << 5;            // leaf 7, ebx
     constexpr uint32_t AVX512F = 1U << 16;        // leaf 7, ebx
     constexpr uint32_t AVX512BW = 1U << 30;       // leaf 7, ebx
+    constexpr uint32_t AVX512VBMI = 1U << 1;      // leaf 7, ecx
     constexpr uint32_t GFNI = 1U << 8;            // leaf 7, ecx
     constexpr uint64_t XCR0_AVX_STATE = 0x6;      // SSE and AVX registers
     constexpr uint64_t XCR0_AVX512_STATE = 0xE6;  // and the opmask and upper ZMM registers
@@ -37,7 +38,7 @@ GfKernelList ChooseX86GfKernels(const X86Features& features)
     }
     if ((features.xcr0 & XCR0_AVX512_STATE) == XCR0_AVX512_STATE && (features.leaf7Ebx & AVX512F) != 0 &&
         (features.leaf7Ebx & AVX512BW) != 0 && (features.leaf7Ecx & GFNI) != 0) {
-        list.Add(Avx512GfniGfKernels);
+        list.Add((features.leaf7Ecx & AVX512VBMI) != 0 ? Avx512GfniVbmiGfKernels : Avx512GfniGfKernels);
     }
     return list;
 }

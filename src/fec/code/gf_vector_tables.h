@@ -1,5 +1,5 @@
-// Per-constant tables for the vector kernels, computed by the compiler so that they
-// are ready before any code runs and need no lock.
+// Tables for the vector kernels, computed by the compiler so that they are ready
+// before any code runs and need no lock.
 //
 // Nibble tables: c * x = c * (x & 0x0F) ^ c * (x & 0xF0), so two 16-entry tables per
 // constant, indexed by the low and the high half of x, give every product through a
@@ -64,8 +64,35 @@ constexpr std::array<uint64_t, 256> MakeGfAffineMatrices()
     return matrices;
 }
 
+// For the recovery rows, whose logarithms are kept modulo 255 in a byte, 255 standing
+// for 0 as well: 255 - log x (log 0 taken as 0), and 2^e for every byte e.
+constexpr std::array<uint8_t, 256> MakeGfNegatedLogs()
+{
+    std::array<uint8_t, 256> negated{};
+    negated[0] = 255;
+    unsigned power = 1;
+    for (unsigned e = 0; e < 255; ++e) {
+        negated[power] = static_cast<uint8_t>(255 - e);
+        power = GfMultiplySlowly(static_cast<uint8_t>(power), 2);
+    }
+    return negated;
+}
+
+constexpr std::array<uint8_t, 256> MakeGfPowers()
+{
+    std::array<uint8_t, 256> powers{};
+    unsigned power = 1;
+    for (unsigned e = 0; e < 256; ++e) {
+        powers[e] = static_cast<uint8_t>(power);
+        power = GfMultiplySlowly(static_cast<uint8_t>(power), 2);
+    }
+    return powers;
+}
+
 alignas(64) inline constexpr auto GfNibbleTables = MakeGfNibbleTables();
 alignas(64) inline constexpr auto GfAffineMatrices = MakeGfAffineMatrices();
+alignas(64) inline constexpr auto GfNegatedLogs = MakeGfNegatedLogs();
+alignas(64) inline constexpr auto GfPowers = MakeGfPowers();
 
 // One product from the nibble tables, for the bytes after the last whole vector.
 inline uint8_t GfNibbleMultiply(uint8_t c, uint8_t x)

@@ -172,7 +172,7 @@ int CRsFecScheme::Decode(const FecParams* pParam, const FecSymbol* received, Fec
         }
     }
     std::array<uint8_t, MAX_BLOCK_SYMBOLS * MAX_BLOCK_SYMBOLS> rows;
-    const int built = BuildRecoveryRows(codec, index.data(), lost.data(), lostCount, rows.data());
+    const int built = BuildRecoveryRows(codec, index.data(), lost.data(), lostCount, rows.data(), m_kernels);
     if (built != 0) {
         RSFEC_LOG(WARNING, "CRsFecScheme::Decode(), bld_dec_mat failed! model->k = " << k << ", model->n = " << n
                                                                                      << ", ret=" << built);

@@ -17,6 +17,7 @@ constexpr uint32_t LEAF7_AVX512F = 1U << 16;
 constexpr uint32_t LEAF7_AVX512DQ = 1U << 17;
 constexpr uint32_t LEAF7_AVX512BW = 1U << 30;
 constexpr uint32_t LEAF7_AVX512VL = 1U << 31;
+constexpr uint32_t LEAF7_AVX512VBMI = 1U << 1;
 constexpr uint32_t LEAF7_GFNI = 1U << 8;
 constexpr uint64_t XCR0_X87 = 1U << 0;
 constexpr uint64_t XCR0_SSE = 1U << 1;
@@ -103,6 +104,25 @@ TEST(GfKernelChoice, TakesEveryInstructionSetThatTheProcessorAndTheSystemSupport
         }
         EXPECT_EQ(chosen, Names(machine.kernels)) << machine.name;
     }
+}
+
+// The AVX-512 set that finds the recovery rows by byte permutes, under the same name,
+// takes the other's place only where the processor has VBMI.
+TEST(GfKernelChoice, TakesTheRecoveryRowsByBytePermutesOnlyWithVbmi)
+{
+    if (Avx512GfniGfKernels == nullptr) {
+        GTEST_SKIP() << "the AVX-512 kernels are not compiled in for this target";
+    }
+    const GfKernelList withVbmi = ChooseX86GfKernels({LEAF1_ALL, LEAF7_ALL, LEAF7_GFNI | LEAF7_AVX512VBMI, XCR0_ALL});
+    const GfKernelList withoutVbmi = ChooseX86GfKernels({LEAF1_ALL, LEAF7_ALL, LEAF7_GFNI, XCR0_ALL});
+    const GfKernelList vbmiWithoutGfni = ChooseX86GfKernels({LEAF1_ALL, LEAF7_ALL, LEAF7_AVX512VBMI, XCR0_ALL});
+    const GfKernelList vbmiWithoutState =
+        ChooseX86GfKernels({LEAF1_ALL, LEAF7_ALL, LEAF7_GFNI | LEAF7_AVX512VBMI, XCR0_ALL & ~XCR0_OPMASK});
+    EXPECT_EQ(withVbmi.View().back(), Avx512GfniVbmiGfKernels);
+    EXPECT_EQ(withoutVbmi.View().back(), Avx512GfniGfKernels);
+    EXPECT_EQ(vbmiWithoutGfni.View().back(), Avx2GfKernels);
+    EXPECT_EQ(vbmiWithoutState.View().back(), Avx2GfKernels);
+    EXPECT_STREQ(Avx512GfniVbmiGfKernels->name, Avx512GfniGfKernels->name);
 }
 
 }  // namespace

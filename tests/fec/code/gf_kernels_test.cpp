@@ -22,7 +22,7 @@
 namespace DALKVURO {
 
 #if defined(VURO_TEST_EMULATED_AVX512)
-extern const GfKernels* const EmulatedAvx512GfniGfKernels;
+extern const GfKernels* const EmulatedAvx512GfniVbmiGfKernels;
 #endif
 
 namespace {
@@ -120,7 +120,7 @@ std::vector<const GfKernels*> KernelsUnderTest()
 {
     std::vector<const GfKernels*> kernels(RunnableGfKernels().begin(), RunnableGfKernels().end());
 #if defined(VURO_TEST_EMULATED_AVX512)
-    kernels.push_back(EmulatedAvx512GfniGfKernels);
+    kernels.push_back(EmulatedAvx512GfniVbmiGfKernels);
 #endif
     return kernels;
 }
@@ -128,7 +128,7 @@ std::vector<const GfKernels*> KernelsUnderTest()
 std::string Label(const GfKernels* kernels)
 {
 #if defined(VURO_TEST_EMULATED_AVX512)
-    if (kernels == EmulatedAvx512GfniGfKernels) {
+    if (kernels == EmulatedAvx512GfniVbmiGfKernels) {
         return std::string(kernels->name) + " (emulated)";
     }
 #endif
@@ -342,6 +342,59 @@ TEST_F(GfKernelSets, MatrixProductMatchesThePortableKernelForEncodeAndDecodeRows
             for (const GfKernels* kernels : KernelsUnderTest()) {
                 ASSERT_EQ(product.Mismatch(kernels), "")
                     << "k=" << shape.k << " repairs=" << shape.repairs << " lost=" << shape.lost;
+            }
+        }
+    }
+}
+
+// Recovery rows for many mixes of received sources and repairs, in a scrambled order,
+// the blocks from one symbol to the largest, with at most and more than 64 received
+// symbols, and few or very many symbols not received. Every set writes the rows that
+// the portable code writes, and not one byte after them.
+TEST_F(GfKernelSets, RecoveryRowsMatchThePortableOnesForEveryMixOfReceivedSymbols)
+{
+    const std::vector<std::pair<int32_t, int32_t>> blocks{{1, 1},   {1, 2},     {3, 6},    {10, 14},  {17, 24},
+                                                          {32, 40}, {63, 80},   {64, 80},  {64, 255}, {65, 80},
+                                                          {5, 255}, {100, 255}, {254, 255}};
+    constexpr size_t CANARY_BYTES = 64;
+    constexpr uint8_t CANARY = 0xA5;
+    uint32_t state = 7;
+    auto next = [&state](uint32_t below) {
+        state = state * 1103515245U + 12345U;
+        return (state >> 8) % below;
+    };
+    for (const auto& [k, n] : blocks) {
+        std::unique_ptr<FecCodec, void (*)(FecCodec*)> codec(CreateFecCodec(k, n), FreeFecCodec);
+        ASSERT_NE(codec, nullptr);
+        for (int trial = 0; trial < 6; ++trial) {
+            // k distinct symbols of n, shuffled: trial 0 takes every source.
+            std::vector<uint16_t> symbols(static_cast<size_t>(n));
+            for (int32_t s = 0; s < n; ++s) {
+                symbols[s] = static_cast<uint16_t>(s);
+            }
+            if (trial > 0) {
+                for (int32_t s = n - 1; s > 0; --s) {
+                    std::swap(symbols[s], symbols[next(static_cast<uint32_t>(s) + 1)]);
+                }
+            }
+            const std::vector<uint16_t> index(symbols.begin(), symbols.begin() + k);
+            std::vector<uint8_t> lost;
+            for (int32_t j = 0; j < k; ++j) {
+                if (std::find(index.begin(), index.end(), j) == index.end()) {
+                    lost.push_back(static_cast<uint8_t>(j));
+                }
+            }
+            const auto lostCount = static_cast<int32_t>(lost.size());
+            const size_t rowBytes = lost.size() * static_cast<size_t>(k);
+            std::vector<uint8_t> expected(rowBytes + CANARY_BYTES, CANARY);
+            ASSERT_EQ(BuildRecoveryRows(codec.get(), index.data(), lost.data(), lostCount, expected.data(),
+                                        *PortableGfKernels),
+                      0);
+            for (const GfKernels* kernels : KernelsUnderTest()) {
+                std::vector<uint8_t> rows(rowBytes + CANARY_BYTES, CANARY);
+                ASSERT_EQ(BuildRecoveryRows(codec.get(), index.data(), lost.data(), lostCount, rows.data(), *kernels),
+                          0);
+                ASSERT_EQ(rows, expected) << Label(kernels) << " k=" << k << " n=" << n << " lost=" << lostCount;
             }
         }
     }
