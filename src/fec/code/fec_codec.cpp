@@ -8,6 +8,7 @@
 
 #include "fec/code/gf_tables.h"
 #include "fec/code/gf_tables_init.h"
+#include "fec/code/gf_vector_tables.h"
 
 namespace DALKVURO {
 
@@ -47,7 +48,7 @@ FecCodec* BuildFecCodec(int32_t k, int32_t n)
     codec->k = k;
     codec->n = n;
     codec->encodeMatrix.reset(new (std::nothrow) uint8_t[static_cast<size_t>(n) * k]);
-    codec->pointLogWeight.reset(new (std::nothrow) uint16_t[n]);
+    codec->pointLogWeight.reset(new (std::nothrow) uint8_t[GF_SIZE]{});
     std::unique_ptr<uint8_t[]> vandermonde(new (std::nothrow) uint8_t[static_cast<size_t>(n) * k]);
     if (!codec->encodeMatrix || !codec->pointLogWeight || !vandermonde) {
         return nullptr;
@@ -77,7 +78,7 @@ FecCodec* BuildFecCodec(int32_t k, int32_t n)
                 logWeight += LogOfDifference(i, m);
             }
         }
-        codec->pointLogWeight[i] = static_cast<uint16_t>(logWeight % GF_ORDER);
+        codec->pointLogWeight[i] = static_cast<uint8_t>(logWeight % GF_ORDER);
     }
     return codec.release();
 }
@@ -256,26 +257,6 @@ int bld_dec_mat(const FecCodec* codec, uint8_t* matrix, int32_t* index)
     return 0;
 }
 
-namespace {
-
-// The point of every symbol index: 0, then the powers of the generator.
-constexpr std::array<uint8_t, GF_SIZE> MakePoints()
-{
-    std::array<uint8_t, GF_SIZE> points{};
-    unsigned power = 1;
-    for (int i = 1; i < GF_SIZE; ++i) {
-        points[i] = static_cast<uint8_t>(power);
-        power <<= 1;
-        if ((power & 0x100U) != 0) {
-            power ^= 0x11DU;
-        }
-    }
-    return points;
-}
-constexpr std::array<uint8_t, GF_SIZE> POINTS = MakePoints();
-
-}  // namespace
-
 int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_t* lost, int32_t lostCount,
                       uint8_t* rows, const GfKernels& kernels)
 {
@@ -286,33 +267,43 @@ int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_
     // With P the received points and U the others, the Lagrange weight of received
     // point i at x_j is prod_{m in P, m != j} (x_j - x_m) / ((x_j - x_i) prod_{m in P, m != i} (x_i - x_m)).
     // Each product over P is the product over all n points divided by the one over U.
-    GfRecoveryJob job;
-    job.received = k;
-    // The indexes at even and at odd positions go into sets of their own, so that
-    // marking one index does not wait for the mark of the one before.
-    std::array<std::array<uint64_t, WORDS>, 2> marked{};
-    const uint16_t* logWeight = codec->pointLogWeight.get();
-    uint8_t* receivedPoint = job.receivedPoint;
-    uint8_t* receivedWeight = job.receivedWeight;
+    std::array<uint64_t, WORDS> received{};
+    const int32_t words = (n + WORD_BITS - 1) / WORD_BITS;
     int32_t sourcesGiven = 0;
-    for (int32_t i = 0; i < k; ++i) {
-        const uint32_t s = index[i];
-        if (s >= static_cast<uint32_t>(n)) {
-            return -1;
+    if (words == 1) {
+        // The marks stay in a register.
+        uint64_t marks = 0;
+        for (int32_t i = 0; i < k; ++i) {
+            const uint32_t s = index[i];
+            if (s >= static_cast<uint32_t>(n)) {
+                return -1;
+            }
+            marks |= uint64_t{1} << s;
+            sourcesGiven += s < static_cast<uint32_t>(k) ? 1 : 0;
         }
-        marked[i % 2][s / WORD_BITS] |= uint64_t{1} << (s % WORD_BITS);
-        sourcesGiven += s < static_cast<uint32_t>(k) ? 1 : 0;
-        receivedPoint[i] = POINTS[s];
-        receivedWeight[i] = static_cast<uint8_t>(logWeight[s]);
+        received[0] = marks;
+    } else {
+        // The indexes at even and at odd positions go into sets of their own, so that
+        // marking one index does not wait for the mark of the one before.
+        std::array<std::array<uint64_t, WORDS>, 2> marked{};
+        for (int32_t i = 0; i < k; ++i) {
+            const uint32_t s = index[i];
+            if (s >= static_cast<uint32_t>(n)) {
+                return -1;
+            }
+            marked[i % 2][s / WORD_BITS] |= uint64_t{1} << (s % WORD_BITS);
+            sourcesGiven += s < static_cast<uint32_t>(k) ? 1 : 0;
+        }
+        for (int32_t w = 0; w < words; ++w) {
+            received[w] = marked[0][w] | marked[1][w];
+        }
     }
     // An index given twice leaves fewer distinct ones than were given. A source twice
     // is reported before a repair twice, the order in which the matrix inversion would
     // have found them.
-    std::array<uint64_t, WORDS> received;
     int32_t distinct = 0;
     int32_t distinctSources = 0;
-    for (int32_t w = 0; w < WORDS; ++w) {
-        received[w] = marked[0][w] | marked[1][w];
+    for (int32_t w = 0; w < words; ++w) {
         const int32_t sourceBits = std::clamp(k - w * WORD_BITS, 0, WORD_BITS);
         const uint64_t sourceMask = sourceBits == WORD_BITS ? ~uint64_t{0} : (uint64_t{1} << sourceBits) - 1;
         distinct += std::popcount(received[w]);
@@ -325,22 +316,21 @@ int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_
         return -1;
     }
 
+    GfRecoveryJob job;
     int32_t unreceived = 0;
-    for (int32_t w = 0; w * WORD_BITS < n; ++w) {
+    for (int32_t w = 0; w < words; ++w) {
         const int32_t bits = std::min(n - w * WORD_BITS, WORD_BITS);
         uint64_t missing = ~received[w] & (bits == WORD_BITS ? ~uint64_t{0} : (uint64_t{1} << bits) - 1);
         for (; missing != 0; missing &= missing - 1) {
-            job.unreceivedPoint[unreceived++] = POINTS[w * WORD_BITS + std::countr_zero(missing)];
+            job.unreceivedPoint[unreceived++] = GfSymbolPoints[w * WORD_BITS + std::countr_zero(missing)];
         }
     }
+    job.received = k;
     job.unreceived = unreceived;
     job.lost = lostCount;
-    uint8_t* lostPoint = job.lostPoint;
-    uint8_t* lostWeight = job.lostWeight;
-    for (int32_t m = 0; m < lostCount; ++m) {
-        lostPoint[m] = POINTS[lost[m]];
-        lostWeight[m] = static_cast<uint8_t>(logWeight[lost[m]]);
-    }
+    job.receivedIndex = index;
+    job.lostIndex = lost;
+    job.logWeight = codec->pointLogWeight.get();
     job.rows = rows;
     kernels.recoveryRows(job);
     return 0;

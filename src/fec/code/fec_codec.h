@@ -27,7 +27,9 @@ struct FecCodec {
     std::unique_ptr<uint8_t[]> encodeMatrix;
     // Logarithm of the product of (x_i - x_m) over every other point m < n; it turns the
     // Lagrange weights of any received set into a few sums (see BuildRecoveryRows).
-    std::unique_ptr<uint16_t[]> pointLogWeight;
+    // One byte for every possible index, 256 of them, zero from n on, so that vector
+    // code may take the table whole.
+    std::unique_ptr<uint8_t[]> pointLogWeight;
 
     const uint8_t* Row(int32_t r) const { return encodeMatrix.get() + r * k; }
 };

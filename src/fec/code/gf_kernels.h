@@ -30,22 +30,20 @@ struct GfMatrixJob {
 };
 
 // The rows that rebuild lost symbols from received ones, in the logarithms of the
-// field (see BuildRecoveryRows): with U the points of the symbols not received,
-//   den(p) = weight(p) - sum over u in U of log(p ^ u), modulo 255,
-//   rows[m * received + i] = exp(den(lost m) - den(received i) - log(lost m ^ received i)),
-// where a point's weight is the logarithm of its product over all the block's points,
-// and log 0 counts as 0. The arrays hold one byte per point, and each is as long as
-// the largest block.
+// field (see BuildRecoveryRows). With x the point of a symbol index (GfSymbolPoints),
+// w its log weight and U the points of the symbols not received,
+//   den(p) = w(p) - sum over u in U of log(x_p ^ u), modulo 255,
+//   rows[m * received + i] = exp(den(lost m) - den(received i) - log(x_lost m ^ x_received i)),
+// where log 0 counts as 0.
 struct GfRecoveryJob {
     static constexpr int32_t MAX_POINTS = 256;
     int32_t received = 0;
     int32_t unreceived = 0;
-    int32_t lost = 0;  // at most `received`
-    alignas(64) uint8_t receivedPoint[MAX_POINTS];
-    alignas(64) uint8_t receivedWeight[MAX_POINTS];
+    int32_t lost = 0;                         // at most `received`
+    const uint16_t* receivedIndex = nullptr;  // `received` distinct indexes
+    const uint8_t* lostIndex = nullptr;       // `lost` source indexes, none of them received
+    const uint8_t* logWeight = nullptr;       // w of every index: MAX_POINTS bytes
     alignas(64) uint8_t unreceivedPoint[MAX_POINTS];
-    alignas(64) uint8_t lostPoint[MAX_POINTS];
-    alignas(64) uint8_t lostWeight[MAX_POINTS];
     uint8_t* rows = nullptr;  // lost x received, row-major
 };
 

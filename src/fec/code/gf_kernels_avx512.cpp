@@ -99,10 +99,10 @@ namespace {
 struct ByteTable {
     __m512i quarter[4];
 
-    explicit ByteTable(const std::array<uint8_t, 256>& bytes)
+    explicit ByteTable(const uint8_t* bytes)
     {
         for (int q = 0; q < 4; ++q) {
-            quarter[q] = _mm512_loadu_si512(bytes.data() + 64 * q);
+            quarter[q] = _mm512_loadu_si512(bytes + 64 * q);
         }
     }
 
@@ -122,11 +122,55 @@ __m512i AddModuloOrder(__m512i a, __m512i b)
     return _mm512_mask_sub_epi8(sum, _mm512_cmplt_epu8_mask(sum, a), sum, _mm512_set1_epi8(-1));
 }
 
-// The first `count` bytes, at most 64, and zeros after them.
-__m512i LoadFirst(const uint8_t* bytes, int32_t count)
+// The first `count` of the values, at most 64, as bytes, and zeros after them; no
+// byte past them is read.
+__m512i LoadFirst(const uint8_t* values, int32_t count)
 {
-    const uint64_t lanes = count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
-    return _mm512_mask_mov_epi8(_mm512_setzero_si512(), lanes, _mm512_loadu_si512(bytes));
+#if defined(VURO_EMULATE_AVX512)
+    // SIMDe has no masked loads.
+    alignas(64) uint8_t bytes[64] = {};
+    std::memcpy(bytes, values, static_cast<size_t>(count));
+    return _mm512_load_si512(bytes);
+#else
+    return _mm512_maskz_loadu_epi8(count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1, values);
+#endif
+}
+
+// Writes the first `count` bytes of v, at most 64, and no byte after them.
+void StoreFirst(uint8_t* to, __m512i v, size_t count)
+{
+#if defined(VURO_EMULATE_AVX512)
+    // SIMDe has no masked stores.
+    alignas(64) uint8_t bytes[64];
+    _mm512_store_si512(bytes, v);
+    std::memcpy(to, bytes, count);
+#else
+    _mm512_mask_storeu_epi8(to, count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1, v);
+#endif
+}
+
+__m512i LoadFirst(const uint16_t* values, int32_t count)
+{
+#if defined(VURO_EMULATE_AVX512)
+    alignas(64) uint16_t words[64] = {};
+    std::memcpy(words, values, static_cast<size_t>(count) * sizeof(uint16_t));
+    const __m512i low = _mm512_load_si512(words);
+    const __m512i high = _mm512_load_si512(words + 32);
+#else
+    const int32_t inHigh = count > 32 ? count - 32 : 0;
+    const __m512i low = _mm512_maskz_loadu_epi16(count >= 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1, values);
+    const __m512i high =
+        _mm512_maskz_loadu_epi16(inHigh >= 32 ? ~uint32_t{0} : (uint32_t{1} << inHigh) - 1, values + 32);
+#endif
+    // The low byte of every word, the indexes being below 256.
+    static constexpr auto LOW_BYTES = [] {
+        std::array<uint8_t, 64> bytes{};
+        for (int i = 0; i < 64; ++i) {
+            bytes[i] = static_cast<uint8_t>(2 * i);
+        }
+        return bytes;
+    }();
+    return _mm512_permutex2var_epi8(low, _mm512_loadu_si512(LOW_BYTES.data()), high);
 }
 
 void Avx512VbmiRecoveryRows(const GfRecoveryJob& job)
@@ -136,12 +180,24 @@ void Avx512VbmiRecoveryRows(const GfRecoveryJob& job)
         PortableGfRecoveryRows(job);
         return;
     }
-    const ByteTable negatedLog(GfNegatedLogs);
-    const ByteTable power(GfPowers);
-    const __m512i receivedPoint = LoadFirst(job.receivedPoint, job.received);
-    const __m512i lostPoint = LoadFirst(job.lostPoint, job.lost);
-    __m512i receivedDen = LoadFirst(job.receivedWeight, job.received);
-    __m512i lostDen = LoadFirst(job.lostWeight, job.lost);
+    const ByteTable negatedLog(GfNegatedLogs.data());
+    const ByteTable power(GfPowers.data());
+    const __m512i receivedIndex = LoadFirst(job.receivedIndex, job.received);
+    const __m512i lostIndex = LoadFirst(job.lostIndex, job.lost);
+    __m512i receivedPoint;
+    __m512i lostPoint;
+    {
+        const ByteTable point(GfSymbolPoints.data());
+        receivedPoint = point.Of(receivedIndex);
+        lostPoint = point.Of(lostIndex);
+    }
+    __m512i receivedDen;
+    __m512i lostDen;
+    {
+        const ByteTable logWeight(job.logWeight);
+        receivedDen = logWeight.Of(receivedIndex);
+        lostDen = logWeight.Of(lostIndex);
+    }
     for (int32_t u = 0; u < job.unreceived; ++u) {
         const __m512i point = _mm512_set1_epi8(static_cast<char>(job.unreceivedPoint[u]));
         receivedDen = AddModuloOrder(receivedDen, negatedLog.Of(_mm512_xor_si512(receivedPoint, point)));
@@ -153,23 +209,13 @@ void Avx512VbmiRecoveryRows(const GfRecoveryJob& job)
     _mm512_store_si512(lostDenOf, lostDen);
 
     const size_t rowBytes = static_cast<size_t>(job.received);
-    const size_t allBytes = rowBytes * static_cast<size_t>(job.lost);
     for (int32_t m = 0; m < job.lost; ++m) {
-        const __m512i lost = _mm512_set1_epi8(static_cast<char>(job.lostPoint[m]));
+        const __m512i lost = _mm512_set1_epi8(static_cast<char>(GfSymbolPoints[job.lostIndex[m]]));
         const __m512i exponent =
             AddModuloOrder(AddModuloOrder(minusReceivedDen, _mm512_set1_epi8(static_cast<char>(lostDenOf[m]))),
                            negatedLog.Of(_mm512_xor_si512(receivedPoint, lost)));
         const __m512i row = power.Of(exponent);
-        const size_t at = static_cast<size_t>(m) * rowBytes;
-        // A whole vector, where the rows go on that far, runs into the rows after this
-        // one, which are written after it.
-        if (at + WIDTH <= allBytes) {
-            _mm512_storeu_si512(job.rows + at, row);
-        } else {
-            alignas(64) uint8_t last[WIDTH];
-            _mm512_store_si512(last, row);
-            std::memcpy(job.rows + at, last, rowBytes);
-        }
+        StoreFirst(job.rows + static_cast<size_t>(m) * rowBytes, row, rowBytes);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "fec/code/gf_kernels.h"
 #include "fec/code/gf_tables.h"
+#include "fec/code/gf_vector_tables.h"
 
 namespace DALKVURO {
 
@@ -73,13 +74,15 @@ void PortableGfRecoveryRows(const GfRecoveryJob& job)
     std::array<uint32_t, GfRecoveryJob::MAX_POINTS> point;
     std::array<uint32_t, GfRecoveryJob::MAX_POINTS> logDenominatorOf;
     for (int32_t i = 0; i < job.received; ++i) {
-        point[i] = job.receivedPoint[i];
-        logDenominatorOf[i] = logDenominator(point[i], job.receivedWeight[i]);
+        const uint16_t s = job.receivedIndex[i];
+        point[i] = GfSymbolPoints[s];
+        logDenominatorOf[i] = logDenominator(point[i], job.logWeight[s]);
     }
     for (int32_t m = 0; m < job.lost; ++m) {
-        const uint32_t lostPoint = job.lostPoint[m];
+        const uint8_t j = job.lostIndex[m];
+        const uint32_t lostPoint = GfSymbolPoints[j];
         // Each logarithm below is under one period, so the exponent stays within three.
-        const uint32_t top = logDenominator(lostPoint, job.lostWeight[m]) + 2 * GF_ORDER;
+        const uint32_t top = logDenominator(lostPoint, job.logWeight[j]) + 2 * GF_ORDER;
         uint8_t* row = job.rows + static_cast<size_t>(m) * job.received;
 #pragma GCC unroll 4
         for (int32_t i = 0; i < job.received; ++i) {

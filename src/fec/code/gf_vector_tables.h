@@ -89,10 +89,23 @@ constexpr std::array<uint8_t, 256> MakeGfPowers()
     return powers;
 }
 
+// The point of every symbol index: 0, then the powers of the generator.
+constexpr std::array<uint8_t, 256> MakeGfSymbolPoints()
+{
+    std::array<uint8_t, 256> points{};
+    unsigned power = 1;
+    for (unsigned i = 1; i < 256; ++i) {
+        points[i] = static_cast<uint8_t>(power);
+        power = GfMultiplySlowly(static_cast<uint8_t>(power), 2);
+    }
+    return points;
+}
+
 alignas(64) inline constexpr auto GfNibbleTables = MakeGfNibbleTables();
 alignas(64) inline constexpr auto GfAffineMatrices = MakeGfAffineMatrices();
 alignas(64) inline constexpr auto GfNegatedLogs = MakeGfNegatedLogs();
 alignas(64) inline constexpr auto GfPowers = MakeGfPowers();
+alignas(64) inline constexpr auto GfSymbolPoints = MakeGfSymbolPoints();
 
 // One product from the nibble tables, for the bytes after the last whole vector.
 inline uint8_t GfNibbleMultiply(uint8_t c, uint8_t x)
