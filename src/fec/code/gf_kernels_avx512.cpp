@@ -198,11 +198,25 @@ void Avx512VbmiRecoveryRows(const GfRecoveryJob& job)
         receivedDen = logWeight.Of(receivedIndex);
         lostDen = logWeight.Of(lostIndex);
     }
-    for (int32_t u = 0; u < job.unreceived; ++u) {
-        const __m512i point = _mm512_set1_epi8(static_cast<char>(job.unreceivedPoint[u]));
-        receivedDen = AddModuloOrder(receivedDen, negatedLog.Of(_mm512_xor_si512(receivedPoint, point)));
-        lostDen = AddModuloOrder(lostDen, negatedLog.Of(_mm512_xor_si512(lostPoint, point)));
+    // The terms of every other point of U go into sums of their own, so that each sum
+    // waits on half as many steps.
+    __m512i receivedOther = _mm512_setzero_si512();
+    __m512i lostOther = _mm512_setzero_si512();
+    auto addTerms = [&](__m512i& receivedSum, __m512i& lostSum, uint8_t unreceived) {
+        const __m512i point = _mm512_set1_epi8(static_cast<char>(unreceived));
+        receivedSum = AddModuloOrder(receivedSum, negatedLog.Of(_mm512_xor_si512(receivedPoint, point)));
+        lostSum = AddModuloOrder(lostSum, negatedLog.Of(_mm512_xor_si512(lostPoint, point)));
+    };
+    int32_t u = 0;
+    for (; u + 1 < job.unreceived; u += 2) {
+        addTerms(receivedDen, lostDen, job.unreceivedPoint[u]);
+        addTerms(receivedOther, lostOther, job.unreceivedPoint[u + 1]);
     }
+    if (u < job.unreceived) {
+        addTerms(receivedDen, lostDen, job.unreceivedPoint[u]);
+    }
+    receivedDen = AddModuloOrder(receivedDen, receivedOther);
+    lostDen = AddModuloOrder(lostDen, lostOther);
     // 255 - x, the negation modulo 255, is x with every bit flipped.
     const __m512i minusReceivedDen = _mm512_xor_si512(receivedDen, _mm512_set1_epi8(-1));
     alignas(64) uint8_t lostDenOf[WIDTH];
