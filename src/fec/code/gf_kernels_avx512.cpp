@@ -127,9 +127,11 @@ __m512i AddModuloOrder(__m512i a, __m512i b)
 __m512i LoadFirst(const uint8_t* values, int32_t count)
 {
 #if defined(VURO_EMULATE_AVX512)
-    // SIMDe has no masked loads.
+    // SIMDe has no masked loads. (No values may come as a null pointer.)
     alignas(64) uint8_t bytes[64] = {};
-    std::memcpy(bytes, values, static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        bytes[i] = values[i];
+    }
     return _mm512_load_si512(bytes);
 #else
     return _mm512_maskz_loadu_epi8(count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1, values);
@@ -143,7 +145,9 @@ void StoreFirst(uint8_t* to, __m512i v, size_t count)
     // SIMDe has no masked stores.
     alignas(64) uint8_t bytes[64];
     _mm512_store_si512(bytes, v);
-    std::memcpy(to, bytes, count);
+    for (size_t i = 0; i < count; ++i) {
+        to[i] = bytes[i];
+    }
 #else
     _mm512_mask_storeu_epi8(to, count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1, v);
 #endif
@@ -153,7 +157,9 @@ __m512i LoadFirst(const uint16_t* values, int32_t count)
 {
 #if defined(VURO_EMULATE_AVX512)
     alignas(64) uint16_t words[64] = {};
-    std::memcpy(words, values, static_cast<size_t>(count) * sizeof(uint16_t));
+    for (int32_t i = 0; i < count; ++i) {
+        words[i] = values[i];
+    }
     const __m512i low = _mm512_load_si512(words);
     const __m512i high = _mm512_load_si512(words + 32);
 #else
