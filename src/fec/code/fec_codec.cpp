@@ -14,15 +14,9 @@ namespace DALKVURO {
 
 namespace {
 
-// The point of symbol index i.
-uint8_t PointOf(int32_t i)
-{
-    return i == 0 ? 0 : GfExpTable[i - 1];
-}
-
 uint32_t LogOfDifference(int32_t a, int32_t b)
 {
-    return GfLogTable[PointOf(a) ^ PointOf(b)];
+    return GfLogTable[GfSymbolPoints[a] ^ GfSymbolPoints[b]];
 }
 
 // Adds c times row src to row dst over len entries.
@@ -264,9 +258,6 @@ int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_
     const int32_t n = codec->n;
     constexpr int32_t WORD_BITS = 64;
     constexpr int32_t WORDS = GF_SIZE / WORD_BITS;
-    // With P the received points and U the others, the Lagrange weight of received
-    // point i at x_j is prod_{m in P, m != j} (x_j - x_m) / ((x_j - x_i) prod_{m in P, m != i} (x_i - x_m)).
-    // Each product over P is the product over all n points divided by the one over U.
     std::array<uint64_t, WORDS> received{};
     const int32_t words = (n + WORD_BITS - 1) / WORD_BITS;
     int32_t sourcesGiven = 0;
@@ -316,6 +307,9 @@ int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_
         return -1;
     }
 
+    // With P the received points and U the others, the Lagrange weight of received
+    // point i at x_j is prod_{m in P, m != j} (x_j - x_m) / ((x_j - x_i) prod_{m in P, m != i} (x_i - x_m)).
+    // Each product over P is the product over all n points divided by the one over U.
     GfRecoveryJob job;
     int32_t unreceived = 0;
     for (int32_t w = 0; w < words; ++w) {

@@ -43,7 +43,7 @@ struct GfRecoveryJob {
     const uint16_t* receivedIndex = nullptr;  // `received` distinct indexes
     const uint8_t* lostIndex = nullptr;       // `lost` source indexes, none of them received
     const uint8_t* logWeight = nullptr;       // w of every index: MAX_POINTS bytes
-    alignas(64) uint8_t unreceivedPoint[MAX_POINTS];
+    uint8_t unreceivedPoint[MAX_POINTS];
     uint8_t* rows = nullptr;  // lost x received, row-major
 };
 

@@ -127,7 +127,8 @@ __m512i AddModuloOrder(__m512i a, __m512i b)
 __m512i LoadFirst(const uint8_t* values, int32_t count)
 {
 #if defined(VURO_EMULATE_AVX512)
-    // SIMDe has no masked loads. (No values may come as a null pointer.)
+    // SIMDe has no masked loads. A loop, not memcpy, as an empty list may come as a
+    // null pointer.
     alignas(64) uint8_t bytes[64] = {};
     for (int32_t i = 0; i < count; ++i) {
         bytes[i] = values[i];
@@ -153,6 +154,8 @@ void StoreFirst(uint8_t* to, __m512i v, size_t count)
 #endif
 }
 
+// The first `count` indexes, at most 64, as bytes, and zeros after them; no index
+// past them is read.
 __m512i LoadFirst(const uint16_t* values, int32_t count)
 {
 #if defined(VURO_EMULATE_AVX512)

@@ -92,11 +92,10 @@ constexpr std::array<uint8_t, 256> MakeGfPowers()
 // The point of every symbol index: 0, then the powers of the generator.
 constexpr std::array<uint8_t, 256> MakeGfSymbolPoints()
 {
+    const std::array<uint8_t, 256> powers = MakeGfPowers();
     std::array<uint8_t, 256> points{};
-    unsigned power = 1;
     for (unsigned i = 1; i < 256; ++i) {
-        points[i] = static_cast<uint8_t>(power);
-        power = GfMultiplySlowly(static_cast<uint8_t>(power), 2);
+        points[i] = powers[i - 1];
     }
     return points;
 }
