@@ -66,6 +66,8 @@ std::span<const GfKernels* const> RunnableGfKernels();
 // One per instruction set; each is null where it is not compiled in.
 extern const GfKernels* const PortableGfKernels;
 extern const GfKernels* const Avx2GfKernels;
+// The AVX2 width with GFNI's affine products, for processors without AVX-512.
+extern const GfKernels* const Avx2GfniGfKernels;
 extern const GfKernels* const Avx512GfniGfKernels;
 // The same kernels, with the recovery rows found by byte permutes (AVX-512 VBMI).
 extern const GfKernels* const Avx512GfniVbmiGfKernels;

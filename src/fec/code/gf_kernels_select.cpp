@@ -33,12 +33,17 @@ GfKernelList ChooseX86GfKernels(const X86Features& features)
         (features.xcr0 & XCR0_AVX_STATE) != XCR0_AVX_STATE) {
         return list;
     }
-    if ((features.leaf7Ebx & AVX2) != 0) {
+    const bool avx2 = (features.leaf7Ebx & AVX2) != 0;
+    const bool gfni = (features.leaf7Ecx & GFNI) != 0;
+    const bool avx512 = (features.xcr0 & XCR0_AVX512_STATE) == XCR0_AVX512_STATE &&
+                        (features.leaf7Ebx & AVX512F) != 0 && (features.leaf7Ebx & AVX512BW) != 0 && gfni;
+    if (avx2) {
         list.Add(Avx2GfKernels);
     }
-    if ((features.xcr0 & XCR0_AVX512_STATE) == XCR0_AVX512_STATE && (features.leaf7Ebx & AVX512F) != 0 &&
-        (features.leaf7Ebx & AVX512BW) != 0 && (features.leaf7Ecx & GFNI) != 0) {
+    if (avx512) {
         list.Add((features.leaf7Ecx & AVX512VBMI) != 0 ? Avx512GfniVbmiGfKernels : Avx512GfniGfKernels);
+    } else if (avx2 && gfni) {
+        list.Add(Avx2GfniGfKernels);
     }
     return list;
 }

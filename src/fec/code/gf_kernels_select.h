@@ -37,7 +37,8 @@ struct X86Features {
 // The sets that a processor reporting these features can run. The AVX state (and for
 // AVX-512 the mask and upper register state) must be enabled by the operating system
 // as well as present in the processor. With AVX-512 VBMI the AVX-512 set is the one
-// whose recovery rows use it.
+// whose recovery rows use it. The AVX2 set with GFNI is listed only where the AVX-512
+// set cannot run, as that one does the same work at twice the width.
 GfKernelList ChooseX86GfKernels(const X86Features& features);
 
 }  // namespace DALKVURO

@@ -32,7 +32,7 @@ constexpr uint32_t LEAF7_ALL = LEAF7_AVX2 | LEAF7_AVX512F | LEAF7_AVX512DQ | LEA
 constexpr uint64_t XCR0_AVX2_ONLY = XCR0_X87 | XCR0_SSE | XCR0_AVX;
 constexpr uint64_t XCR0_ALL = XCR0_AVX2_ONLY | XCR0_OPMASK | XCR0_ZMM_HI256 | XCR0_HI16_ZMM;
 
-enum class Expect { PORTABLE, AVX2, AVX2_AND_AVX512, AVX512 };
+enum class Expect { PORTABLE, AVX2, AVX2_AND_AVX2_GFNI, AVX2_AND_AVX512, AVX512 };
 
 struct Machine {
     const char* name;
@@ -41,14 +41,17 @@ struct Machine {
 };
 
 // A kernel set that is not compiled in for this target (all but the portable one off
-// x86-64, the AVX-512 one with GCC on Windows) drops out of the expectation as it does
+// x86-64, the AVX-512 and the AVX2 with GFNI ones with GCC on Windows) drops out of the expectation as it does
 // out of the choice.
 std::vector<std::string> Names(Expect expect)
 {
     GfKernelList list;
     list.Add(PortableGfKernels);
-    if (expect == Expect::AVX2 || expect == Expect::AVX2_AND_AVX512) {
+    if (expect == Expect::AVX2 || expect == Expect::AVX2_AND_AVX2_GFNI || expect == Expect::AVX2_AND_AVX512) {
         list.Add(Avx2GfKernels);
+    }
+    if (expect == Expect::AVX2_AND_AVX2_GFNI) {
+        list.Add(Avx2GfniGfKernels);
     }
     if (expect == Expect::AVX512 || expect == Expect::AVX2_AND_AVX512) {
         list.Add(Avx512GfniGfKernels);
@@ -67,19 +70,35 @@ TEST(GfKernelChoice, TakesEveryInstructionSetThatTheProcessorAndTheSystemSupport
         {"only the two wanted AVX-512 subsets",
          {LEAF1_ALL, LEAF7_AVX2 | LEAF7_AVX512F | LEAF7_AVX512BW, LEAF7_GFNI, XCR0_ALL},
          Expect::AVX2_AND_AVX512},
-        {"AVX2 with AVX-512 state but no AVX-512", {LEAF1_ALL, LEAF7_AVX2, LEAF7_GFNI, XCR0_ALL}, Expect::AVX2},
+        {"AVX2 with AVX-512 state but no AVX-512",
+         {LEAF1_ALL, LEAF7_AVX2, LEAF7_GFNI, XCR0_ALL},
+         Expect::AVX2_AND_AVX2_GFNI},
         {"AVX-512 without GFNI", {LEAF1_ALL, LEAF7_ALL, 0, XCR0_ALL}, Expect::AVX2},
-        {"GFNI without AVX-512BW", {LEAF1_ALL, LEAF7_ALL & ~LEAF7_AVX512BW, LEAF7_GFNI, XCR0_ALL}, Expect::AVX2},
-        {"GFNI without AVX-512F", {LEAF1_ALL, LEAF7_ALL & ~LEAF7_AVX512F, LEAF7_GFNI, XCR0_ALL}, Expect::AVX2},
+        {"GFNI without AVX-512BW",
+         {LEAF1_ALL, LEAF7_ALL & ~LEAF7_AVX512BW, LEAF7_GFNI, XCR0_ALL},
+         Expect::AVX2_AND_AVX2_GFNI},
+        {"GFNI without AVX-512F",
+         {LEAF1_ALL, LEAF7_ALL & ~LEAF7_AVX512F, LEAF7_GFNI, XCR0_ALL},
+         Expect::AVX2_AND_AVX2_GFNI},
         {"no system state for the upper ZMM registers",
          {LEAF1_ALL, LEAF7_ALL, LEAF7_GFNI, XCR0_ALL & ~XCR0_ZMM_HI256},
-         Expect::AVX2},
+         Expect::AVX2_AND_AVX2_GFNI},
         {"no system state for ZMM16 to ZMM31",
          {LEAF1_ALL, LEAF7_ALL, LEAF7_GFNI, XCR0_ALL & ~XCR0_HI16_ZMM},
-         Expect::AVX2},
+         Expect::AVX2_AND_AVX2_GFNI},
         {"no system state for the mask registers",
          {LEAF1_ALL, LEAF7_ALL, LEAF7_GFNI, XCR0_ALL & ~XCR0_OPMASK},
-         Expect::AVX2},
+         Expect::AVX2_AND_AVX2_GFNI},
+        {"GFNI and AVX2, as a processor without AVX-512 reports them",
+         {LEAF1_ALL, LEAF7_AVX2, LEAF7_GFNI, XCR0_AVX2_ONLY},
+         Expect::AVX2_AND_AVX2_GFNI},
+        {"GFNI and AVX-512, with system state only for the YMM registers",
+         {LEAF1_ALL, LEAF7_ALL, LEAF7_GFNI | LEAF7_AVX512VBMI, XCR0_AVX2_ONLY},
+         Expect::AVX2_AND_AVX2_GFNI},
+        {"GFNI without AVX2 or AVX-512", {LEAF1_ALL, 0, LEAF7_GFNI, XCR0_AVX2_ONLY}, Expect::PORTABLE},
+        {"GFNI and AVX2 without system state for the YMM registers",
+         {LEAF1_ALL, LEAF7_AVX2, LEAF7_GFNI, XCR0_X87 | XCR0_SSE},
+         Expect::PORTABLE},
         {"no AVX2", {LEAF1_ALL, LEAF7_ALL & ~LEAF7_AVX2, LEAF7_GFNI, XCR0_ALL}, Expect::AVX512},
         {"no AVX2 and no AVX-512", {LEAF1_ALL, 0, LEAF7_GFNI, XCR0_ALL}, Expect::PORTABLE},
         {"no system state for the AVX registers",
@@ -121,7 +140,7 @@ TEST(GfKernelChoice, TakesTheRecoveryRowsByBytePermutesOnlyWithVbmi)
     EXPECT_EQ(withVbmi.View().back(), Avx512GfniVbmiGfKernels);
     EXPECT_EQ(withoutVbmi.View().back(), Avx512GfniGfKernels);
     EXPECT_EQ(vbmiWithoutGfni.View().back(), Avx2GfKernels);
-    EXPECT_EQ(vbmiWithoutState.View().back(), Avx2GfKernels);
+    EXPECT_EQ(vbmiWithoutState.View().back(), Avx2GfniGfKernels);
     EXPECT_STREQ(Avx512GfniVbmiGfKernels->name, Avx512GfniGfKernels->name);
 }
 

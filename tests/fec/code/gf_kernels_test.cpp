@@ -21,8 +21,9 @@
 
 namespace DALKVURO {
 
-#if defined(VURO_TEST_EMULATED_AVX512)
+#if defined(VURO_TEST_EMULATED_KERNELS)
 extern const GfKernels* const EmulatedAvx512GfniVbmiGfKernels;
+extern const GfKernels* const EmulatedAvx2GfniGfKernels;
 #endif
 
 namespace {
@@ -114,21 +115,23 @@ private:
     uint8_t* m_data = nullptr;
 };
 
-// Every kernel set that runs here, and the AVX-512 kernel's second build, whose vector
-// operations SIMDe supplies in portable code so that it runs on any x86-64 processor.
+// Every kernel set that runs here, and the second builds of the AVX-512 and the AVX2
+// with GFNI kernels, whose vector operations SIMDe supplies in portable code so that
+// they run on any x86-64 processor.
 std::vector<const GfKernels*> KernelsUnderTest()
 {
     std::vector<const GfKernels*> kernels(RunnableGfKernels().begin(), RunnableGfKernels().end());
-#if defined(VURO_TEST_EMULATED_AVX512)
+#if defined(VURO_TEST_EMULATED_KERNELS)
     kernels.push_back(EmulatedAvx512GfniVbmiGfKernels);
+    kernels.push_back(EmulatedAvx2GfniGfKernels);
 #endif
     return kernels;
 }
 
 std::string Label(const GfKernels* kernels)
 {
-#if defined(VURO_TEST_EMULATED_AVX512)
-    if (kernels == EmulatedAvx512GfniVbmiGfKernels) {
+#if defined(VURO_TEST_EMULATED_KERNELS)
+    if (kernels == EmulatedAvx512GfniVbmiGfKernels || kernels == EmulatedAvx2GfniGfKernels) {
         return std::string(kernels->name) + " (emulated)";
     }
 #endif
