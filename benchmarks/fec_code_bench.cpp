@@ -2,8 +2,9 @@
 // recovery encoder uses, on every kernel set that this processor runs. Ratios are
 // taken within one run, by timing alternate batches:
 //   x_peer      our encode speed over the peer library's, same matrix: against its
-//               AVX2 entry point for our AVX2 kernels (what the peer runs on a processor
-//               without AVX-512), else against the entry point it picks itself
+//               AVX2 entry point for our two sets of 32-byte kernels (what the peer runs
+//               on a processor without AVX-512), else against the entry point it picks
+//   x_avx2      the scheme's encode speed on this set over that on the AVX2 set
 //   dec_per_enc our decode time, matrix included, over our encode time
 //   allocs      allocations per call once the codec is cached (0 expected)
 #include <benchmark/benchmark.h>
@@ -109,7 +110,7 @@ public:
         ec_init_tables(k, repairs, const_cast<uint8_t*>(codec.Row(k)), m_tables.data());
         m_entry = ec_encode_data;
 #if defined(__x86_64__)
-        if (matching != nullptr && matching == Avx2GfKernels) {
+        if (matching != nullptr && (matching == Avx2GfKernels || matching == Avx2GfniGfKernels)) {
             m_entry = ec_encode_data_avx2;
         }
 #endif
@@ -154,6 +155,13 @@ void SetBytes(benchmark::State& state, const BenchBlock& block)
                             static_cast<int64_t>(SYMBOL_BYTES));
 }
 
+// Whether the choice lists this set as one that the processor runs.
+bool Chosen(const GfKernels* set)
+{
+    const auto runnable = RunnableGfKernels();
+    return set != nullptr && std::find(runnable.begin(), runnable.end(), set) != runnable.end();
+}
+
 // Encode through the scheme, as the recovery encoder calls it, on one kernel set.
 void SchemeEncode(benchmark::State& state, Shape shape, bool unequal, const GfKernels* kernels)
 {
@@ -174,6 +182,14 @@ void SchemeEncode(benchmark::State& state, Shape shape, bool unequal, const GfKe
     PeerEncoder peer(block, *GetCachedFecCodec(block.params.k, block.params.n), kernels);
     if (peer.Available() && !unequal) {
         state.counters["x_peer"] = vuro_bench::TimeRatio([&] { peer.Encode(); }, encode, CALLS_PER_BATCH);
+    }
+    if (kernels != Avx2GfKernels && kernels != PortableGfKernels && Chosen(Avx2GfKernels)) {
+        CRsFecScheme avx2(*Avx2GfKernels);
+        auto encodeOnAvx2 = [&] {
+            avx2.Encode(&block.params, block.sourceSymbols.data(), block.repairSymbols.data());
+            benchmark::DoNotOptimize(block.repair[0].data());
+        };
+        state.counters["x_avx2"] = vuro_bench::TimeRatio(encodeOnAvx2, encode, CALLS_PER_BATCH);
     }
 }
 
@@ -261,6 +277,19 @@ void PeerEncode(benchmark::State& state, Shape shape, const GfKernels* matching)
     SetBytes(state, block);
 }
 
+// Every kernel set that this processor runs: those that the choice lists, and the AVX2
+// set with GFNI where the choice passes it over for the AVX-512 set, which needs GFNI
+// and the system's vector state too, as long as the AVX2 set is listed beside it.
+std::vector<const GfKernels*> TimedKernels()
+{
+    std::vector<const GfKernels*> kernels(RunnableGfKernels().begin(), RunnableGfKernels().end());
+    if (Avx2GfniGfKernels != nullptr && !Chosen(Avx2GfniGfKernels) && Chosen(Avx2GfKernels) &&
+        (Chosen(Avx512GfniGfKernels) || Chosen(Avx512GfniVbmiGfKernels))) {
+        kernels.insert(kernels.end() - 1, Avx2GfniGfKernels);
+    }
+    return kernels;
+}
+
 std::string ShapeName(const Shape& shape)
 {
     return "k" + std::to_string(shape.k) + "_r" + std::to_string(shape.repairs);
@@ -270,7 +299,7 @@ const bool registered = [] {
     InitGfTables();
     for (const Shape& shape : SHAPES) {
         const std::string shapeName = ShapeName(shape);
-        for (const GfKernels* kernels : RunnableGfKernels()) {
+        for (const GfKernels* kernels : TimedKernels()) {
             const std::string name = std::string(kernels->name) + "/" + shapeName;
             benchmark::RegisterBenchmark(("Encode/" + name).c_str(), SchemeEncode, shape, false, kernels);
             benchmark::RegisterBenchmark(("Decode/" + name).c_str(), SchemeDecode, shape, false, kernels);
