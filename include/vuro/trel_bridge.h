@@ -168,7 +168,8 @@ VURO_API VuroTrelFeedbackGenerator* vuro_trel_feedback_generator_new(void);
  * value that tells the sources apart (the SSRC, say). vuro_seq: the RTP
  * sequence number. length: bytes. timestamp_tx, timestamp_rx: the send time on
  * the sender's clock and the receive time on the receiver's, both in 0.1 ms;
- * they may wrap and may differ by any constant offset.
+ * they may wrap at 2^32 (a counter that wraps sooner must be extended first:
+ * no other wrap is followed) and may differ by any constant offset.
  * Returns 1 when feedback is due, and then fills *out (which must be valid);
  * 0 when it is not yet due; 2 when the packet came from a ninth source while 8
  * others were active (it is ignored; a source silent for 5 s gives its place
