@@ -46,11 +46,14 @@ typedef struct CVuroRSRecoveryEncoder CVuroRSRecoveryEncoder;
 VURO_EXTERN_C_BEGIN
 
 /* Asked how many repair packets a block of packetsInBlock packets of this SSRC
- * should get (largestPayload: its largest payload in bytes). At the end of a
- * frame: above 0 closes the block now with that many, 0 leaves it open, below 0
- * drops the block together with the packet that ended the frame. When the block
- * reaches K: above 0 closes it with that many, 0 or less drops it. Counts above
- * 64 are taken as 64. */
+ * should get, the packet just given counted. largestPayload: the length in bytes
+ * of the longest packet as handed to addMediaPacket since the last block closed
+ * or was dropped, the packet just given among them (packets held over from a
+ * closed block count in packetsInBlock only). At the end of a frame: above 0
+ * closes the block now with that many, 0 leaves it open, below 0 drops the block
+ * together with the packet that ended the frame. When the block reaches K:
+ * above 0 closes it with that many, 0 or less drops it. Counts above 64 are
+ * taken as 64; each split packet adds one, up to 64 in all. */
 typedef int (*GetFecLevelCB)(void* ctx, uint32_t packetsInBlock, uint32_t ssrc, uint32_t largestPayload);
 
 /* Receives one repair packet of `length` bytes, valid only during the call.
