@@ -65,15 +65,17 @@ typedef struct RSRecoveryMetrics {
     uint8_t lossAfterRecovery;  /* media loss of the interval after repair */
     uint8_t maxMissingPerBlock; /* most source symbols one damaged block of the interval missed */
     uint8_t missingPerBlock90;  /* missing symbols per damaged block at which 90 % of the media is covered */
-    uint32_t fecPackets;        /* repair packets received since the decoder was made */
-    uint8_t fecLoss;            /* repair-packet loss of the interval */
+    uint32_t fecPackets;        /* repair packets received since the decoder was made, whatever their numbers */
+    uint8_t fecLoss;            /* repair-packet loss of the interval, from the gaps in their numbers */
     bool flag;                  /* always false */
 } RSRecoveryMetrics;
 
 /* Makes a decoder. recovered receives every rebuilt packet (NULL: rebuilt packets
  * are dropped); ctx is passed to every callback first. ringSize is the number of
- * media packets kept for recovery, at most 128 (more counts as 128, 0 as 1). Repair
- * packets with header version 0 or 1 are accepted. Never returns NULL. */
+ * media packets kept for recovery, at most 128 (more counts as 128, 0 as 1); a packet
+ * pushed out before its block is rebuilt is rebuilt as if lost, so the host drops a
+ * rebuilt packet whose SSRC and sequence number it holds already. Repair packets with
+ * header version 0 or 1 are accepted. Never returns NULL. */
 VURO_API CVuroRSRecoveryDecoder* newCVuroRSRecoveryDecoder(void* ctx, RecoveredPacketCB recovered, uint32_t ringSize);
 
 /* Destroys a decoder; NULL does nothing. */
@@ -84,9 +86,9 @@ VURO_API void deleteCVuroRSRecoveryDecoder(CVuroRSRecoveryDecoder* decoder);
  * included, at most 1502 bytes; ssrc and seq are those of its header. For a
  * repair packet (isFec true), the bytes after the RTP header: the FEC header, then
  * the repair symbol; ssrc is not read, and seq, the repair packet's own sequence
- * number, feeds only the repair-packet figures of the metrics. The bytes are
- * copied. Returns 1 when this call rebuilt a block and delivered its packets,
- * otherwise 0 (for rejected input as for packets that completed nothing). */
+ * number, feeds only the metrics' fecLoss. The bytes are copied. Returns 1 when
+ * this call rebuilt a block and delivered its packets, otherwise 0 (for rejected
+ * input as for packets that completed nothing). */
 VURO_API int CVuroRSRecoveryDecoder_receiveInd(CVuroRSRecoveryDecoder* decoder, uint32_t ssrc, uint16_t seq,
                                                const uint8_t* data, size_t size, bool isFec);
 
