@@ -17,7 +17,8 @@
  *   +-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+-+
  *
  * Every word is big-endian. The last sixteen bytes are the block that a host
- * finds behind the common header; CVuroRAFBPacket_decode_fci takes just those.
+ * finds behind the common header and the two SSRCs; CVuroRAFBPacket_decode_fci
+ * takes just those.
  * The sender SSRC is written as 0: a host may write its own into bytes 4 to 7
  * after encoding, and decoding never reads them.
  *
@@ -56,10 +57,13 @@ VURO_API void CVuroRAFBPacket_destroy(CVuroRAFBPacket* packet);
 
 /*
  * Writes the 28-byte packet into out, which holds capacityWords 32-bit words.
- * lossRatio is 0 to 1 and goes on the wire in 1/256 (0 for a negative or NaN
- * ratio, 255 for 1 and above); a receive rate above 2^26 - 1 bytes per second
- * is written as 2^26 - 1. The object keeps the values given (the loss ratio in
- * 1/256, not held to 255) even when nothing is written.
+ * ssrc is the media SSRC, that of the stream the feedback is about. qDelay and
+ * timeOffset travel unchanged, in the host's units: clamp a feedback generator's
+ * 32-bit queuing delay to 0xFFFF first. lossRatio is 0 to 1 and goes on the wire
+ * in 1/256 (0 for a negative or NaN ratio, 255 for 1 and above); a receive rate
+ * above 2^26 - 1 bytes per second is written as 2^26 - 1. The object keeps the
+ * values given (the loss ratio in 1/256, not held to 255) even when nothing is
+ * written.
  * Returns 28, or 0 when out is NULL or holds fewer than 7 words.
  */
 VURO_API uint32_t CVuroRAFBPacket_encode(CVuroRAFBPacket* packet, uint32_t* out, uint32_t capacityWords, uint32_t ssrc,
