@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// Each test runs in a process of its own (CTest starts one per test), so the
-// hooks start from their defaults in every test.
+// The hooks start from their defaults in every test: CTest starts a process per
+// test, and in one process they are put back after each test
+// (tests/support/fresh_log_hooks_unit.cpp).
 namespace DALKVURO {
 namespace {
 

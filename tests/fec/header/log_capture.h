@@ -1,5 +1,6 @@
-// Collects the library's log lines during one test (each test runs in a process
-// of its own, so installing the hooks here touches no other test).
+// Collects the library's log lines during one test. The hooks installed here are
+// put back when the test ends (tests/support/fresh_log_hooks_unit.cpp), so they
+// touch no other test.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // Collects the lines the library writes, with their levels, for tests that judge
-// log output. Each test runs in a process of its own, so installing the hooks in
-// one test does not leak into another.
+// log output. The hooks installed in one test are put back when it ends
+// (tests/support/fresh_log_hooks_unit.cpp), so they do not leak into another.
 #pragma once
 
 #include <cstdint>

@@ -35,7 +35,8 @@ struct LogLineSeen {
     std::string text;
 };
 
-// Each test runs in a process of its own, so the hooks installed here stay for the test.
+// The hooks installed here stay for the test, and are put back when it ends
+// (tests/support/fresh_log_hooks_unit.cpp).
 inline std::vector<LogLineSeen>& CaptureLog()
 {
     static std::vector<LogLineSeen> lines;
