@@ -10,7 +10,11 @@ using namespace DALKVURO::trel;
 
 TEST(ApiBandwidthEvaluator, FactoryBuildsUdpAndTcpEvaluatorsOnly)
 {
-    EXPECT_EQ(CreateBandwidthEvaluator(static_cast<ConnectionType>(2), 100000, ADJUSTMENT_POLICY_DELAY_BASED), nullptr);
+    // A type the library does not know, as a host's number meets it at run time: as a
+    // constant the compiler would reject the conversion.
+    int unknownType = 2;
+    EXPECT_EQ(CreateBandwidthEvaluator(static_cast<ConnectionType>(unknownType), 100000, ADJUSTMENT_POLICY_DELAY_BASED),
+              nullptr);
     DestroyBandwidthEvaluator(nullptr);
     for (ConnectionType type : {CONNECTION_TYPE_UDP, CONNECTION_TYPE_TCP}) {
         IBandwidthEvaluator* evaluator = CreateBandwidthEvaluator(type, 0, ADJUSTMENT_POLICY_LOSS_BASED);

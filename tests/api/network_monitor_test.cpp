@@ -57,7 +57,10 @@ TEST(ApiNetworkMonitor, TheFactoryPicksTheMonitorByPathAndPolicy)
 
 TEST(ApiNetworkMonitor, AnUnknownPathGetsNoMonitorAndNullDestroysNothing)
 {
-    EXPECT_EQ(CreateNetworkMonitor(static_cast<ConnectionType>(2), ADJUSTMENT_POLICY_DELAY_BASED), nullptr);
+    // A type the library does not know, as a host's number meets it at run time: as a
+    // constant the compiler would reject the conversion.
+    int unknownType = 2;
+    EXPECT_EQ(CreateNetworkMonitor(static_cast<ConnectionType>(unknownType), ADJUSTMENT_POLICY_DELAY_BASED), nullptr);
     DestroyNetworkMonitor(nullptr);
 }
 

@@ -118,8 +118,12 @@ TEST(ApiSenderBridge, RejectedOptionsAreLoggedAndAnsweredZero)
     EXPECT_EQ(vuro_trel_network_monitor_set_options(monitor, VURO_NETWORK_MONITOR_OPTION_QDELAY_LOWER_BOUND, &zero, 4),
               0);
     EXPECT_TRUE(Logged(VURO_LOG_LEVEL_ERROR, "[vuro_trel_network_monitor_set_options] - SetOption return:-2"));
-    EXPECT_EQ(
-        vuro_trel_network_monitor_set_options(monitor, static_cast<VURO_NETWORK_MONITOR_OPTION>(8), &lowerBound, 4), 0);
+    // Past the options' range, as a host's number meets the library at run time: as a
+    // constant the compiler would reject the conversion.
+    int pastTheOptions = 8;
+    EXPECT_EQ(vuro_trel_network_monitor_set_options(monitor, static_cast<VURO_NETWORK_MONITOR_OPTION>(pastTheOptions),
+                                                    &lowerBound, 4),
+              0);
     EXPECT_TRUE(Logged(VURO_LOG_LEVEL_ERROR, "[vuroToTrel], VURO_NETWORK_MONITOR_OPTION invalid."));
     EXPECT_EQ(vuro_trel_network_monitor_set_options(nullptr, VURO_NETWORK_MONITOR_OPTION_MIN_RTT, &lowerBound, 4), 0);
     EXPECT_TRUE(
