@@ -292,7 +292,13 @@ std::vector<const GfKernels*> TimedKernels()
 
 std::string ShapeName(const Shape& shape)
 {
-    return "k" + std::to_string(shape.k) + "_r" + std::to_string(shape.repairs);
+    // Appended piece by piece: GCC 12 at -O3 reports a false overlap in a literal
+    // joined to a temporary string.
+    std::string name = "k";
+    name += std::to_string(shape.k);
+    name += "_r";
+    name += std::to_string(shape.repairs);
+    return name;
 }
 
 const bool registered = [] {
