@@ -84,6 +84,60 @@ TEST(FecDecoderExports, TakesTheUnrecoverableCallbackFirstAndBothHeaderVersions)
     deleteCVuroRSRecoveryDecoder(nullptr);
 }
 
+// Interval loss of the repair packets, by their own RTP numbers, and of a named media
+// stream: each interval expects the numbers from the one after the last seen, and 0
+// is a number like any other.
+struct IntervalCase {
+    const char* name;
+    bool media;  // media packets of a named stream, else repair packets
+    std::vector<std::vector<uint16_t>> intervals;
+    std::vector<uint8_t> loss;  // lossBeforeRecovery or fecLoss of each interval
+};
+
+class IntervalLoss : public testing::TestWithParam<IntervalCase> {};
+
+TEST_P(IntervalLoss, CountsFromTheNumberAfterTheLastOneSeen)
+{
+    const IntervalCase& row = GetParam();
+    CVuroRSRecoveryDecoder* decoder = newCVuroRSRecoveryDecoder(nullptr, nullptr, 32);
+    // It names packets 1 to 8 of stream 5, and nothing can be rebuilt from it alone.
+    const Bytes naming = FillerRepairPacket(0, 5, 1, 8, 0);
+    if (row.media) {
+        CVuroRSRecoveryDecoder_receiveInd(decoder, 0, 0, naming.data(), naming.size(), true);
+        RSRecoveryMetrics discard{};
+        CVuroRSRecoveryDecoder_getMetricsAndResetInterval(decoder, &discard);
+    }
+    std::vector<uint8_t> loss;
+    for (const std::vector<uint16_t>& interval : row.intervals) {
+        for (const uint16_t seq : interval) {
+            const uint8_t payload[3] = {1, 2, 3};
+            if (row.media) {
+                CVuroRSRecoveryDecoder_receiveInd(decoder, 5, seq, payload, sizeof payload, false);
+            } else {
+                CVuroRSRecoveryDecoder_receiveInd(decoder, 0, seq, naming.data(), naming.size(), true);
+            }
+        }
+        RSRecoveryMetrics metrics{};
+        CVuroRSRecoveryDecoder_getMetricsAndResetInterval(decoder, &metrics);
+        loss.push_back(row.media ? metrics.lossBeforeRecovery : metrics.fecLoss);
+    }
+    EXPECT_EQ(loss, row.loss);
+    deleteCVuroRSRecoveryDecoder(decoder);
+}
+
+// 4 of 7 lost reads 146, 1 of 2 128, 3 of 4 191, 5 of 8 159, 2 of 3 170.
+INSTANTIATE_TEST_SUITE_P(
+    SequenceNumbers, IntervalLoss,
+    testing::Values(IntervalCase{"RepairEndingAtZero", false, {{65530, 65535, 0}}, {146}},
+                    IntervalCase{"RepairStartingAtZero", false, {{65533, 65534}, {0}}, {0, 128}},
+                    IntervalCase{"RepairStartingJustAfter65535", false, {{65534, 65535}, {3}}, {0, 191}},
+                    IntervalCase{"RepairAcrossTheWrap", false, {{65530, 65535, 1}}, {159}},
+                    IntervalCase{"RepairLostAtTheStart", false, {{10, 11}, {14}}, {0, 170}},
+                    IntervalCase{"RepairNoneAfterSome", false, {{10, 11}, {}}, {0, 255}},
+                    IntervalCase{"MediaEndingAtZero", true, {{65530, 65535, 0}}, {146}},
+                    IntervalCase{"MediaStartingJustAfter65535", true, {{65534, 65535}, {3}}, {0, 191}}),
+    [](const testing::TestParamInfo<IntervalCase>& row) { return row.param.name; });
+
 TEST(FecDecoderExports, TheHeaderIsPlainC)
 {
     EXPECT_EQ(vuro_fec_decoder_c99_media_packets(), 0U);

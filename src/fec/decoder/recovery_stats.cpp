@@ -124,7 +124,7 @@ void CRecoveryStats::TakeMetricsAndResetInterval(RSRecoveryMetrics& metrics)
 {
     metrics.fecPackets = m_repair.received;
     metrics.fecLoss = 0;
-    if (m_repair.maxSeq != 0 && m_repair.maxSeq >= m_repair.minSeq) {
+    if (m_repair.seen && m_repair.maxSeq >= m_repair.minSeq) {
         const float expected = (static_cast<float>(m_repair.maxSeq) + 1.0F) + static_cast<float>(m_repair.wrapSpan) -
                                static_cast<float>(m_repair.minSeq);
         metrics.fecLoss = LossByte(static_cast<float>(m_repair.receivedInInterval) / expected);

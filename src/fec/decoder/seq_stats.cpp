@@ -8,10 +8,10 @@ constexpr uint16_t HALF_SEQUENCE_SPACE = 0x8000;
 
 void SsrcSeqStats::Update(uint16_t seq)
 {
-    const bool untouched = minSeq == 0 && maxSeq == 0 && receivedInInterval == 0 && wrapSpan == 0;
-    if (untouched) {
+    if (!seen) {
         minSeq = seq;
         maxSeq = seq;
+        seen = true;
     } else if (seq < maxSeq && maxSeq - seq > HALF_SEQUENCE_SPACE) {
         // The numbers wrapped: close the range, including the numbers lost between
         // its top and the new one.
@@ -32,7 +32,7 @@ void SsrcSeqStats::Update(uint16_t seq)
 
 uint32_t SsrcSeqStats::Expected() const
 {
-    if (maxSeq == 0) {
+    if (!seen) {
         return 0;
     }
     return wrapSpan + maxSeq - minSeq + 1U;
@@ -42,11 +42,9 @@ void SsrcSeqStats::ResetInterval()
 {
     receivedInInterval = 0;
     wrapSpan = 0;
-    if (maxSeq != 0) {
+    if (seen) {
         maxSeq = static_cast<uint16_t>(maxSeq + 1);
         minSeq = maxSeq;
-    } else {
-        minSeq = 0;
     }
 }
 

@@ -90,13 +90,13 @@ TEST(RecoveryStats, TheNextIntervalStartsJustAfterTheHighestNumber)
     Receive(stats, 1, {13});  // 12 lost at the start of the interval
     EXPECT_EQ(Take(stats).lossBeforeRecovery, 128);
 
-    // A stream that ended at 65535 starts again at 0 and takes its next packet as the first.
+    // A stream that ended at 65535 expects 0 next: 0 to 39 are lost, 40 of 42.
     CRecoveryStats wrapped;
     wrapped.Follow(2, 0);
     Receive(wrapped, 2, {65535});
     Take(wrapped);
     Receive(wrapped, 2, {40, 41});
-    EXPECT_EQ(Take(wrapped).lossBeforeRecovery, 0);
+    EXPECT_EQ(Take(wrapped).lossBeforeRecovery, 243);
 }
 
 TEST(RecoveryStats, RepairPacketLossAndAnIntervalWithoutAny)
