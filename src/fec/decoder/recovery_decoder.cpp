@@ -291,7 +291,7 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
     // so that a callback that hands a packet back finds the block done.
     m_lastBlockRecoveryCount = static_cast<uint8_t>(rebuilt);
     m_stats.OnRebuiltBlock(rebuilt);
-    m_recovered.Add(blockNumber);
+    FinishBlock(blockNumber);
     for (uint32_t i = 0; i < area.deliveryCount; ++i) {
         CallRecovered(area.deliveries[i].packet, area.deliveries[i].length);
     }
@@ -376,9 +376,22 @@ void CVuroRSRecoveryDecoder::PassCompleteBlock(CRepairQueue::BlockRef block)
         return;
     }
     const uint16_t marker = header.GetStrSeqStart(0);
-    m_recovered.Add(blockNumber);
+    FinishBlock(blockNumber);
     reportOldUnrecoveredBlock(blockNumber, marker);
     FlushWith(blockNumber);
+}
+
+void CVuroRSRecoveryDecoder::FinishBlock(uint16_t blockNumber)
+{
+    m_recovered.Add(blockNumber);
+    // Left standing, a mark would hold back or silence the block that takes its number
+    // once the numbers come round.
+    if (m_undecidedBlock != blockNumber) {
+        m_undecidedBlock.reset();
+    }
+    if (m_lastReport && m_lastReport->givingBlock != blockNumber) {
+        m_lastReport.reset();
+    }
 }
 
 uint32_t CVuroRSRecoveryDecoder::GatherInputs(CRepairQueue::BlockRef block, int leftOut, uint32_t& inputs)
@@ -442,7 +455,7 @@ int CVuroRSRecoveryDecoder::doRsRecovery(DecodeArea& area, CRepairQueue::BlockRe
                  "CVuroRSRecoveryEncoder::doRsRecovery Fec header versions are inconsistent within the same "
                  "source block, rsrp.GetVersion()="
                      << unsigned{version} << ", fecPkt.header.GetVersion()=" << unsigned{*other});
-        m_recovered.Add(blockNumber);
+        FinishBlock(blockNumber);
         return FEC_ERR_UNDETERMINED_BLOCK;
     }
 
@@ -480,10 +493,11 @@ void CVuroRSRecoveryDecoder::reportOldUnrecoveredBlock(uint16_t blockNumber, uin
         return;
     }
     // The marker is the first number of the block that gave it up: a loss is reported once.
-    if (marker != m_lastReportMarker) {
+    const bool reported = m_lastReport && m_lastReport->givingBlock == blockNumber && m_lastReport->marker == marker;
+    if (!reported) {
         const uint32_t lost = needed - found;
         m_stats.OnBlockGivenUp(lost);
-        m_lastReportMarker = marker;
+        m_lastReport = ReportedLoss{blockNumber, marker};
         CallUnrecoverable(lost);
     }
     DebugPrint(

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "fec/code/fec_scheme.h"
@@ -98,6 +99,8 @@ private:
     // A packet of a block rebuilt or found complete before.
     void RevisitFinishedBlock(uint16_t blockNumber, uint16_t marker);
     void FlushWith(uint16_t blockNumber);
+    // Lists a block as done; the marks that named an earlier block name nothing now.
+    void FinishBlock(uint16_t blockNumber);
 
     void ViewBlock(const CRsFecHeader& header, BlockView& view);
     uint32_t PresentSymbols(const CRsFecHeader& header);
@@ -137,12 +140,20 @@ private:
     bool m_haveLastRecovered = false;
     uint8_t m_lastBlockRecoveryCount = 0;
     uint32_t m_presentSourceSymbols = 0;
-    uint32_t m_lastReportMarker = 0;
+    // The block whose packets last gave up the block before it, and the first number
+    // it lists: those packets report that loss once. None until a loss is reported.
+    struct ReportedLoss {
+        uint16_t givingBlock;
+        uint16_t marker;
+    };
+    std::optional<ReportedLoss> m_lastReport;
 
     bool m_dryRunVerified = false;
     bool m_dryRunDone = false;
     int32_t m_dryRunCountdown;
-    uint32_t m_undecidedBlock = 0;
+    // A complete block that could not spare its first packet for the dry run; its own
+    // packets leave it alone until another block is done.
+    std::optional<uint16_t> m_undecidedBlock;
 
     IFecScheme* m_fecScheme = nullptr;
     BlockView m_view;
