@@ -119,6 +119,24 @@ TEST(FecDecoderBlocks, ALosslessStreamGivesNothingUpFromItsFirstBlockOn)
     EXPECT_EQ(link.Metrics().maxMissingPerBlock, 0);
 }
 
+TEST(FecDecoderBlocks, ALossyBlockZeroIsRebuiltAtTheFirstRepairPacketThatSuffices)
+{
+    for (const size_t lost : {size_t{1}, size_t{2}}) {
+        SCOPED_TRACE(lost);
+        Link link(4, 3, 4);
+        const Link::Block block = link.Next();
+        for (size_t i = lost; i < 4; ++i) {
+            link.Media(block, i);
+        }
+        for (size_t r = 0; r + 1 < lost; ++r) {
+            link.Repair(block, r);
+        }
+        EXPECT_TRUE(link.recovered.empty());
+        link.Repair(block, lost - 1);
+        EXPECT_EQ(link.recovered, std::vector<Bytes>(block.media.begin(), block.media.begin() + lost));
+    }
+}
+
 TEST(FecDecoderBlocks, ACompleteBlockIsDoneAtOnceSoItsLateRepairPacketsRebuildNothing)
 {
     // Block B arrives whole with its first repair packet, the ring then fills with

@@ -330,6 +330,60 @@ TEST_F(RecoveryDecoder, ACompleteBlockThatCannotSpareItsFirstPacketWaitsForTheCh
     EXPECT_TRUE(delivered.empty());
 }
 
+TEST_F(RecoveryDecoder, TheWaitingBlockOfAnEarlierRoundHoldsNoBlockBack)
+{
+    // Block 1 waits for the check; block 2 is done, and block 1's wait ends with it.
+    // When the numbers come round, a new block 1 is done as it completes: left queued,
+    // its repair packet would make the next block 2, whose 8 packets fill this ring,
+    // report it lost.
+    CVuroRSRecoveryDecoder small(this, &OnRecovered, 8, 1);
+    small.registerProtectionStatusCBs(&OnUnrecoverable, &OnNewBlock);
+    const auto whole = [&small](const std::vector<Media>& block, uint16_t number) {
+        for (const auto& m : block) {
+            small.receiveInd(m.ssrc, m.seq, m.payload.data(), m.payload.size(), false);
+        }
+        const Bytes repair = RepairPackets(block, number, 1)[0];
+        small.receiveInd(0, 0, repair.data(), repair.size(), true);
+    };
+    std::vector<Media> waiting = MediaRun(6, 100, 4, 25);
+    waiting[0].fragmented = true;
+    whole(waiting, 1);
+    EXPECT_FALSE(small.dryRunSuccess());
+    whole(MediaRun(6, 104, 4, 25), 2);
+    EXPECT_TRUE(small.dryRunSuccess());
+    whole(MediaRun(6, 200, 4, 25), 1);
+    whole(MediaRun(6, 204, 8, 25), 2);
+    EXPECT_TRUE(unrecoverable.empty());
+    EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(RecoveryDecoder, AReportOfAnEarlierRoundSilencesNoLaterLoss)
+{
+    // Block 2, from sequence number 100, gives up block 1; block 3 is done. When block
+    // and sequence numbers have come round, a new block 2 from 100 gives up a new
+    // block 1: that is a loss of its own.
+    const auto lossy = [this](uint16_t firstSeq) {
+        const std::vector<Media> block = MediaRun(4, firstSeq, 4, 20);
+        Give(block[0]);
+        Give(block[3]);
+        Repair(RepairPackets(block, 1, 1)[0]);
+    };
+    const auto whole = [this](uint16_t firstSeq, uint16_t number) {
+        const std::vector<Media> block = MediaRun(4, firstSeq, 4, 20);
+        for (const auto& m : block) {
+            Give(m);
+        }
+        Repair(RepairPackets(block, number, 1)[0]);
+    };
+    lossy(90);
+    whole(100, 2);
+    whole(104, 3);
+    EXPECT_EQ(unrecoverable, std::vector<uint32_t>{2});
+    lossy(300);
+    whole(100, 2);
+    EXPECT_EQ(unrecoverable, (std::vector<uint32_t>{2, 2}));
+}
+
 TEST_F(RecoveryDecoder, RebuiltLengthsThatCannotBeTrueDeliverNothing)
 {
     // A forged repair symbol whose rebuilt packet claims more bytes than its symbol has,
