@@ -51,10 +51,15 @@ typedef void (*RecoveredPacketCB)(void* ctx, const uint8_t* packet, size_t lengt
  * that many source symbols. */
 typedef void (*NewProtectedBlockCB)(void* ctx, uint8_t sourceSymbols);
 
-/* A block has been given up: that many of its source symbols are lost for good.
- * Only one block is ever judged: the one numbered one below a block just rebuilt
- * or found complete, and only while some of its repair packets are queued. Other
- * lost blocks are never reported. */
+/* A block has been given up: it can no longer be rebuilt. Only one block is ever
+ * judged: the one numbered one below a block just rebuilt or found complete, and
+ * only while some of its repair packets are queued. Other lost blocks are never
+ * reported. missingSymbols is the block's source symbols less those of its packets
+ * still in the ring at that moment, so it counts packets pushed out of the ring as
+ * well as packets that never arrived. It equals the packets that never arrived when
+ * the ring still holds every packet of the block that did: for one stream in order,
+ * a ring of 2K - 1 packets or more (K = 5 with 2 lost reports 5 with a ring of 5, 3
+ * with 7, 2 from 8 on). */
 typedef void (*BlockUnrecoverableCB)(void* ctx, uint32_t missingSymbols);
 
 /* Packet counts and losses of one statistics interval. A loss is a byte from 0
@@ -117,7 +122,13 @@ VURO_API void CVuroRSRecoveryDecoder_registerProtectionStatusCBs(CVuroRSRecovery
                                                                  NewProtectedBlockCB newBlock);
 
 /* Fills *metrics with the figures of the interval since the previous call and
- * starts a new interval. With metrics NULL the interval is restarted all the same. */
+ * starts a new interval. With metrics NULL the interval is restarted all the same.
+ * Each interval of a stream, and of the repair packets, expects the numbers from the
+ * one after the last number seen (0 after 65535), so packets lost at its start count
+ * as lost. An interval in which no repair packet arrived, after one in which some
+ * did, therefore reads fecLoss 255: it expected one. A host that asks more often than
+ * repair packets come (a block closes) sees that between blocks. An interval without
+ * media packets reads lossBeforeRecovery and lossAfterRecovery 0. */
 VURO_API void CVuroRSRecoveryDecoder_getMetricsAndResetInterval(CVuroRSRecoveryDecoder* decoder,
                                                                 RSRecoveryMetrics* metrics);
 
