@@ -11,7 +11,7 @@ struct SsrcSeqStats {
     uint32_t received = 0;  // since the record was made; never reset
     uint16_t minSeq = 0;    // the interval's current range, once a packet has been seen
     uint16_t maxSeq = 0;
-    bool seen = false;  // every number, 0 included, is a real one once this is set
+    bool seen = false;  // a packet has been counted: the range holds real numbers, 0 among them
     uint32_t receivedInInterval = 0;
     uint32_t wrapSpan = 0;      // packets spanned by ranges of the interval that ended in a wrap
     uint32_t lastUsedCall = 0;  // receive call of the last packet, to find the longest idle record
