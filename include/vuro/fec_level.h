@@ -17,6 +17,7 @@
  * Answers never exceed 64, nor maxN minus the block's packets; when that cap
  * applies a line starting "Trying to send too large FEC blocks" is written to
  * standard output. Ticks are in milliseconds. One thread at a time per object.
+ * Ticks 0 and 2^32: docs/host-guide.md#values-that-stand-for-none.
  */
 #ifndef VURO_FEC_LEVEL_H
 #define VURO_FEC_LEVEL_H

@@ -139,6 +139,7 @@ VURO_EXTERN_C_END
  * 8 sources at once. Report every received RTP packet; when the call answers 1
  * it has filled the three feedback values, which the host carries to the
  * sender (for instance in the RA feedback packet of vuro/ra_packet.h).
+ * Queuing delay 0, ticks 0 and 2^31: docs/host-guide.md#values-that-stand-for-none.
  *
  * Call order: vuro_trel_feedback_generator_new; on_rtp_received for every
  * packet; vuro_trel_feedback_generator_destroy.

@@ -144,6 +144,7 @@ public:
     // Appends the converge records to *out without emptying it first.
     virtual void GetAggressiveSmoothness(std::vector<ConvergeTrend>* out) = 0;
     // Starts collecting statistics; they are logged when the evaluator is destroyed.
+    // An adjustment at tick 0: docs/host-guide.md#values-that-stand-for-none.
     virtual void EnableMetrics() = 0;
     virtual void ResetMetrics() = 0;
     // id 0..9 (the VURO_CC_OPTION values of trel_bridge.h), a 4-byte value.

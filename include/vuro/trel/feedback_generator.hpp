@@ -10,6 +10,7 @@
 // risen. The host then calls GetNetworkMetricFeedback with the same tick, before
 // the next packet, and carries the three values to the sender (for instance in
 // the RA feedback packet of vuro/ra_packet.h).
+// Queuing delay 0, ticks 0 and 2^31: docs/host-guide.md#values-that-stand-for-none.
 //
 // A generator tracks a fixed number of sources at once (8 by default). A source
 // silent for 5 seconds loses its place to the next new source within the next
