@@ -97,6 +97,7 @@ std::vector<std::pair<int32_t, std::string>> g_lines;
 
 TEST(ApiFeedbackGeneratorBridge, AnswersFeedbackDueAndFillsOutOnlyThen)
 {
+    g_lines.clear();
     vuro_log_set_is_logging_func([](int32_t level) { return level == VURO_LOG_LEVEL_DEBUG; });
     vuro_log_set_trace_func([](int32_t level, const char* text) { g_lines.emplace_back(level, text); });
 

@@ -15,6 +15,7 @@ std::vector<std::string> g_lines;
 
 TEST(ApiQoSViz, WritesMetricLinesAtLevelZeroUntilSwitchedOff)
 {
+    g_lines.clear();
     vuro_log_set_is_logging_func([](int32_t level) { return level == VURO_LOG_LEVEL_VERBOSE; });
     vuro_log_set_trace_func([](int32_t, const char* text) { g_lines.emplace_back(text); });
     IQoSViz* viz = CreateQoSViz();

@@ -493,6 +493,7 @@ void Keep(int32_t level, const char* text)
 
 TEST(RecoveryDecoderIntake, RefusesHeadersItCannotUse)
 {
+    g_lines.clear();
     SetHostIsLogging(&AcceptAll);
     SetHostTrace(&Keep);
     CVuroRSRecoveryDecoder decoder(nullptr, nullptr, 8, 0);

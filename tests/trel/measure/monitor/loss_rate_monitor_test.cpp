@@ -92,6 +92,7 @@ std::vector<std::string> g_lines;
 
 TEST(LossRateMonitor, LogsTheSampleAgainstTheThresholdAndThePreviousRatio)
 {
+    g_lines.clear();
     SetHostIsLogging([](int32_t) { return true; });
     SetHostTrace([](int32_t level, const char* text) {
         EXPECT_EQ(level, 0);
