@@ -36,7 +36,8 @@ vuro_need_packages() {
 
 # The packages every build of the project needs.
 VURO_BUILD_PACKAGES=(cmake ninja-build g++ make)
-# SIMDe (headers only) lets the tests run the AVX-512 kernel on any x86-64 processor.
+# SIMDe (headers only) lets the tests run the AVX-512 and the AVX2 with GFNI kernels' sources
+# on any x86-64 processor; CMake leaves those tests out without it, so scripts/test requires it.
 VURO_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libsimde-dev)
 
 vuro_jobs() {
