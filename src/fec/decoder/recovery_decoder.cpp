@@ -492,7 +492,8 @@ void CVuroRSRecoveryDecoder::reportOldUnrecoveredBlock(uint16_t blockNumber, uin
     if (needed <= found + fecFound) {
         return;
     }
-    // The marker is the first number of the block that gave it up: a loss is reported once.
+    // A loss is reported once: by the first packet of the giving block (its number and
+    // first sequence number) that finds it, not again by that block's later packets.
     const bool reported = m_lastReport && m_lastReport->givingBlock == blockNumber && m_lastReport->marker == marker;
     if (!reported) {
         const uint32_t lost = needed - found;
