@@ -44,7 +44,9 @@ VURO_EXTERN_C_BEGIN
 
 /* One rebuilt media packet: the bytes and their length, exactly as the sender's
  * host gave them to its encoder (the whole RTP packet, header included). The
- * bytes are valid only during the call. */
+ * bytes are valid only during the call. The rebuilt packets of a block come in
+ * the order they were sent: each stream's by sequence number, across the wrap
+ * from 65535 to 0 as anywhere else. */
 typedef void (*RecoveredPacketCB)(void* ctx, const uint8_t* packet, size_t length);
 
 /* The first repair packet of a block not seen before has arrived; the block has

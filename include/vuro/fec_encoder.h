@@ -20,6 +20,11 @@
  * most 64 repair packets; packets that would take it past 64 symbols wait for
  * the next block.
  *
+ * A block lists each stream's packets in the order they were sent, by sequence
+ * number and across the wrap from 65535 to 0 (65534, 65535, 0, 1), whatever the
+ * order in which they were handed over; the decoder hands rebuilt packets back
+ * in that order.
+ *
  * Call order: one of the two new functions, then addMediaPacket for every
  * packet (the setters at any time); deleteCVuroRSRecoveryEncoder at the end,
  * before the library is unloaded. One thread at a time per encoder; the

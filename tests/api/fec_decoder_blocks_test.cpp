@@ -1,10 +1,13 @@
 // What a host sees of the decoder's judgement of whole blocks, through the plain-named
 // functions: a real encoder makes the repair packets, the test decides which packets
 // arrive and in which order. Block number 0 and a block that starts at sequence
-// number 0 are judged like any other, at the start and after the numbers come round.
+// number 0 are judged like any other, at the start and after the numbers come round,
+// and a block whose sequence numbers cross 65535 -> 0 like the same block elsewhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "vuro/fec_decoder.h"
@@ -20,9 +23,9 @@ constexpr uint32_t SSRC = 0x1234;
 // apart, so that a test can deliver them in any order or not at all.
 class Link {
 public:
-    Link(uint8_t k, uint8_t r, uint32_t ringSize, uint16_t firstSeq = 1000)
+    Link(uint8_t k, uint8_t r, uint32_t ringSize, uint16_t firstSeq = 1000, uint8_t version = 0)
         : m_k(k),
-          m_encoder(newCVuroRSRecoveryEncoderWithoutGetFecLevel(this, &OnRepair, k, r, false, 0)),
+          m_encoder(newCVuroRSRecoveryEncoderWithoutGetFecLevel(this, &OnRepair, k, r, false, version)),
           m_decoder(newCVuroRSRecoveryDecoder(this, &OnRecovered, ringSize)),
           m_seq(firstSeq)
     {
@@ -42,17 +45,24 @@ public:
         std::vector<Bytes> repairs;
     };
 
-    // The encoder's next block: k media packets, each of them unique.
-    Block Next()
+    // The encoder's next block: k media packets with consecutive numbers, each of them
+    // unique, of 5 bytes or of the given sizes. `given` is the order in which they are
+    // handed to the encoder (places in the block; in sending order when empty).
+    Block Next(const std::vector<size_t>& sizes = {}, const std::vector<size_t>& given = {})
     {
         Block block;
-        m_repairs = &block.repairs;
         for (uint8_t i = 0; i < m_k; ++i) {
             const uint16_t seq = m_seq++;
             Bytes payload{static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq), i, 0x5A, 0xC3};
-            CVuroRSRecoveryEncoder_addMediaPacket(m_encoder, SSRC, seq, payload.data(), payload.size(), false);
+            payload.resize(sizes.empty() ? payload.size() : sizes[i], i);
             block.seqs.push_back(seq);
             block.media.push_back(payload);
+        }
+        m_repairs = &block.repairs;
+        for (size_t n = 0; n < m_k; ++n) {
+            const size_t i = given.empty() ? n : given[n];
+            CVuroRSRecoveryEncoder_addMediaPacket(m_encoder, SSRC, block.seqs[i], block.media[i].data(),
+                                                  block.media[i].size(), false);
         }
         m_repairs = nullptr;
         return block;
@@ -206,6 +216,119 @@ TEST(FecDecoderBlocks, ALossIsReportedWhenTheBlockThatGivesItUpStartsAtSequenceN
         EXPECT_EQ(link.recovered, std::vector<Bytes>{rebuilt.media[2]});
         EXPECT_EQ(link.unrecoverable, std::vector<uint32_t>{2});
         EXPECT_EQ(link.Metrics().maxMissingPerBlock, 2);
+    }
+}
+
+TEST(FecDecoderBlocks, ABlockAcrossTheSequenceWrapIsTheSameBlockAsAnywhereElse)
+{
+    // One block of four packets, from 1000 and across 65535 -> 0, handed to the encoder
+    // in `given` order; the decoder gets all but the lost ones, then every repair packet.
+    struct Row {
+        const char* name;
+        uint8_t version;
+        uint8_t r;
+        size_t size;                // bytes of each packet
+        uint16_t acrossFrom;        // the first number of the block across the wrap
+        std::vector<size_t> given;  // places in the block, in the order handed over
+        std::vector<size_t> lost;
+        size_t repairLength;  // of each repair packet, from 1000
+        // Version 1 counts offsets without the wrap, so the block across it takes a
+        // second entry of 8 bytes; version 0 goes on from 65535 to 0 in one entry.
+        size_t extraHeader;
+        bool rebuilt;
+    };
+    const std::vector<Row> rows = {
+        {"version 0", 0, 2, 20, 65534, {0, 1, 2, 3}, {1, 2}, 38, 0, true},
+        {"version 1", 1, 2, 20, 65534, {0, 1, 2, 3}, {1, 2}, 38, 8, true},
+        {"version 0, handed over out of order", 0, 2, 20, 65534, {1, 0, 3, 2}, {1, 2}, 38, 0, true},
+        {"version 1, handed over out of order", 1, 2, 20, 65534, {1, 0, 3, 2}, {1, 2}, 38, 8, true},
+        {"version 0, 0 handed over before 65535", 0, 2, 20, 65535, {1, 0, 2, 3}, {0, 1}, 38, 0, true},
+        {"version 1, 0 handed over before 65535", 1, 2, 20, 65535, {1, 0, 2, 3}, {0, 1}, 38, 8, true},
+        // Whole, a 1470-byte packet still fits one repair packet, which cannot bring back two.
+        {"version 0, 1470-byte packets", 0, 1, 1470, 65534, {0, 1, 2, 3}, {1, 2}, 1488, 0, false},
+        {"version 0, 1460-byte packets", 0, 1, 1460, 65534, {0, 1, 2, 3}, {2}, 1478, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::vector<size_t>> lengths;
+        for (const uint16_t first : {uint16_t{1000}, row.acrossFrom}) {
+            SCOPED_TRACE(first);
+            Link link(4, row.r, 16, first, row.version);
+            const Link::Block block = link.Next(std::vector<size_t>(4, row.size), row.given);
+            for (size_t i = 0; i < 4; ++i) {
+                if (std::find(row.lost.begin(), row.lost.end(), i) == row.lost.end()) {
+                    link.Media(block, i);
+                }
+            }
+            for (size_t i = 0; i < block.repairs.size(); ++i) {
+                link.Repair(block, i);
+            }
+            std::vector<Bytes> expected;
+            for (const size_t i : row.lost) {
+                if (row.rebuilt) {
+                    expected.push_back(block.media[i]);
+                }
+            }
+            EXPECT_EQ(link.recovered, expected);
+            lengths.emplace_back();
+            for (const Bytes& repair : block.repairs) {
+                lengths.back().push_back(repair.size());
+            }
+        }
+        EXPECT_EQ(lengths[0], std::vector<size_t>(row.r, row.repairLength));
+        EXPECT_EQ(lengths[1], std::vector<size_t>(row.r, row.repairLength + row.extraHeader));
+    }
+}
+
+TEST(FecDecoderBlocks, EachStreamOfASharedBlockComesBackInTheOrderItWasSent)
+{
+    // One block for two streams: A crosses the wrap, B does not. A loses 65535 and 0,
+    // B loses 701.
+    constexpr uint32_t A = 0xA;
+    constexpr uint32_t B = 0xB;
+    const std::vector<std::pair<uint32_t, uint16_t>> sent = {{A, 65534}, {B, 700}, {A, 65535}, {B, 701},
+                                                             {A, 0},     {B, 702}, {A, 1},     {B, 703}};
+    for (const uint8_t version : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(int{version});
+        struct Host {
+            std::vector<Bytes> repairs;
+            std::vector<Bytes> recovered;
+        } host;
+        CVuroRSRecoveryEncoder* encoder = newCVuroRSRecoveryEncoderWithoutGetFecLevel(
+            &host,
+            [](void* ctx, const uint8_t* p, size_t n, uint32_t, uint32_t) {
+                static_cast<Host*>(ctx)->repairs.emplace_back(p, p + n);
+            },
+            8, 3, true, version);
+        CVuroRSRecoveryDecoder* decoder = newCVuroRSRecoveryDecoder(
+            &host,
+            [](void* ctx, const uint8_t* p, size_t n) { static_cast<Host*>(ctx)->recovered.emplace_back(p, p + n); },
+            16);
+        std::vector<Bytes> lostOfA;
+        std::vector<Bytes> lostOfB;
+        for (const auto& [ssrc, seq] : sent) {
+            const Bytes payload{static_cast<uint8_t>(ssrc), static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq)};
+            CVuroRSRecoveryEncoder_addMediaPacket(encoder, ssrc, seq, payload.data(), payload.size(), false);
+            if (seq == 65535 || seq == 0) {
+                lostOfA.push_back(payload);
+            } else if (seq == 701) {
+                lostOfB.push_back(payload);
+            } else {
+                CVuroRSRecoveryDecoder_receiveInd(decoder, ssrc, seq, payload.data(), payload.size(), false);
+            }
+        }
+        for (const Bytes& repair : host.repairs) {
+            CVuroRSRecoveryDecoder_receiveInd(decoder, 0, 1, repair.data(), repair.size(), true);
+        }
+        std::vector<Bytes> ofA;
+        std::vector<Bytes> ofB;
+        for (const Bytes& packet : host.recovered) {
+            (packet[0] == A ? ofA : ofB).push_back(packet);
+        }
+        EXPECT_EQ(ofA, lostOfA);
+        EXPECT_EQ(ofB, lostOfB);
+        deleteCVuroRSRecoveryDecoder(decoder);
+        deleteCVuroRSRecoveryEncoder(encoder);
     }
 }
 

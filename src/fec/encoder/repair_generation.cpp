@@ -8,6 +8,7 @@
 #include "fec/encoder/rs_recovery_encoder.h"
 #include "frame/byte_order.h"
 #include "frame/log.h"
+#include "frame/wrap.h"
 
 namespace DALKVURO {
 
@@ -17,21 +18,79 @@ namespace {
 // 2-byte length of its symbol and the host's 12-byte RTP header.
 constexpr size_t REPAIR_PACKET_OVERHEAD_BYTES = 14;
 constexpr size_t BLOCK_NUMBER_MODULUS_MASK = 0xFFFF;
+// Sequence numbers come round after this many.
+constexpr int32_t SEQUENCE_SPACE = 0x10000;
 
-// Stable: packets with one number keep their order of arrival.
-void SortBySequenceNumber(const SourceBlock& block, std::array<uint8_t, SOURCE_BLOCK_MAX_PACKETS>& order)
+using SlotOrder = std::array<uint8_t, SOURCE_BLOCK_MAX_PACKETS>;
+
+// Sorts the slots order[0 .. count) by key(slot), ascending. Stable: slots of one key
+// keep their order.
+template <typename Key>
+void InsertionSort(SlotOrder& order, uint32_t count, Key key)
 {
-    for (uint32_t i = 0; i < block.count; ++i) {
-        order[i] = static_cast<uint8_t>(i);
-    }
-    for (uint32_t i = 1; i < block.count; ++i) {
+    for (uint32_t i = 1; i < count; ++i) {
         const uint8_t slot = order[i];
         uint32_t j = i;
-        for (; j > 0 && block.slots[order[j - 1]].seq > block.slots[slot].seq; --j) {
+        for (; j > 0 && key(order[j - 1]) > key(slot); --j) {
             order[j] = order[j - 1];
         }
         order[j] = slot;
     }
+}
+
+// Each stream's packets in the order they were sent, so that a block lists and rebuilds
+// its packets alike wherever its numbers start; packets with one number keep their
+// order of arrival. A block whose streams do not cross the wrap keeps the order by
+// plain number. In a stream that does (65534, 65535, 0, 1), the packets before the
+// wrap come first, ahead of every other stream's. A stream whose numbers spread over
+// more than half the space has no order of sending, and keeps the plain one.
+void SortBySendingOrder(const SourceBlock& block, SlotOrder& order)
+{
+    for (uint32_t i = 0; i < block.count; ++i) {
+        order[i] = static_cast<uint8_t>(i);
+    }
+    InsertionSort(order, block.count, [&block](uint8_t slot) { return block.slots[slot].seq; });
+
+    struct Stream {
+        uint32_t ssrc;
+        uint16_t previous;        // its highest number so far, in plain order
+        int32_t firstBeforeWrap;  // its lowest number sent before the wrap, or -1
+    };
+    std::array<Stream, SOURCE_BLOCK_MAX_PACKETS> streams;  // written before it is read
+    std::array<uint8_t, SOURCE_BLOCK_MAX_PACKETS> streamOf;
+    uint32_t streamCount = 0;
+    bool crosses = false;
+    for (uint32_t i = 0; i < block.count; ++i) {
+        const SrcPacket& packet = block.slots[order[i]];
+        uint32_t s = 0;
+        while (s < streamCount && streams[s].ssrc != packet.ssrc) {
+            ++s;
+        }
+        if (s == streamCount) {
+            streams[streamCount++] = {packet.ssrc, packet.seq, -1};
+        } else {
+            // A number above the one before it, and yet older by RTP's rule, lies more
+            // than half the space above it: across the wrap, sent before it. A stream
+            // has at most one such gap.
+            if (IsNewer16(streams[s].previous, packet.seq)) {
+                streams[s].firstBeforeWrap = packet.seq;
+                crosses = true;
+            }
+            streams[s].previous = packet.seq;
+        }
+        streamOf[order[i]] = static_cast<uint8_t>(s);
+    }
+    if (!crosses) {
+        return;
+    }
+    // A number sent before the wrap counts as one round lower.
+    std::array<int32_t, SOURCE_BLOCK_MAX_PACKETS> key;
+    for (uint32_t slot = 0; slot < block.count; ++slot) {
+        const int32_t seq = block.slots[slot].seq;
+        const int32_t firstBeforeWrap = streams[streamOf[slot]].firstBeforeWrap;
+        key[slot] = firstBeforeWrap >= 0 && seq >= firstBeforeWrap ? seq - SEQUENCE_SPACE : seq;
+    }
+    InsertionSort(order, block.count, [&key](uint8_t slot) { return key[slot]; });
 }
 
 uint32_t SymbolsOf(const SrcPacket& packet)
@@ -44,7 +103,7 @@ uint32_t SymbolsOf(const SrcPacket& packet)
 void CVuroRSRecoveryEncoder::generateHeader(uint32_t requested, uint32_t ssrc)
 {
     SourceBlock& block = m_blocks[getSourceBlockIndex(ssrc)];
-    SortBySequenceNumber(block, m_order);
+    SortBySendingOrder(block, m_order);
     m_listed = block.count;
     RegisterListed(block, requested);
 }

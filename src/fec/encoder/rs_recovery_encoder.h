@@ -69,7 +69,7 @@ public:
     // Closes the block of this SSRC: sends its repair packets and returns how
     // many of its packets (in arrival order) it used up; the rest wait.
     uint32_t generateRepairPackets(uint32_t requested, uint32_t ssrc);
-    // Fills the header for the block's packets, registered by sequence number.
+    // Fills the header for the block's packets, registered in sending order.
     void generateHeader(uint32_t requested, uint32_t ssrc);
     // Splits the packets whose repair packet would be too large; returns the header length.
     size_t fragmentOversizePackets(uint32_t ssrc);
@@ -128,8 +128,8 @@ private:
     std::vector<FecSymbol> m_repairSymbols;
     std::vector<FecSymbol> m_sourceSymbols;
 
-    // The closing block's slots in the order they were registered (by sequence
-    // number), and how many of them the header lists.
+    // The closing block's slots in the order they were registered (each stream's
+    // in sending order), and how many of them the header lists.
     std::array<uint8_t, SOURCE_BLOCK_MAX_PACKETS> m_order{};
     uint32_t m_listed = 0;
 };
