@@ -29,7 +29,7 @@ public:
           m_decoder(newCVuroRSRecoveryDecoder(this, &OnRecovered, ringSize)),
           m_seq(firstSeq)
     {
-        CVuroRSRecoveryDecoder_registerProtectionStatusCBs(m_decoder, &OnUnrecoverable, nullptr);
+        CVuroRSRecoveryDecoder_registerProtectionStatusCBs(m_decoder, &OnUnrecoverable, &OnNewBlock);
     }
     ~Link()
     {
@@ -98,6 +98,7 @@ public:
 
     std::vector<Bytes> recovered;
     std::vector<uint32_t> unrecoverable;
+    std::vector<uint8_t> newBlocks;  // the source symbols of each block announced
 
 private:
     static void OnRepair(void* ctx, const uint8_t* packet, size_t length, uint32_t, uint32_t)
@@ -109,6 +110,10 @@ private:
         static_cast<Link*>(ctx)->recovered.emplace_back(packet, packet + length);
     }
     static void OnUnrecoverable(void* ctx, uint32_t lost) { static_cast<Link*>(ctx)->unrecoverable.push_back(lost); }
+    static void OnNewBlock(void* ctx, uint8_t sourceSymbols)
+    {
+        static_cast<Link*>(ctx)->newBlocks.push_back(sourceSymbols);
+    }
 
     uint8_t m_k;
     CVuroRSRecoveryEncoder* m_encoder;
@@ -329,6 +334,85 @@ TEST(FecDecoderBlocks, EachStreamOfASharedBlockComesBackInTheOrderItWasSent)
         EXPECT_EQ(ofB, lostOfB);
         deleteCVuroRSRecoveryDecoder(decoder);
         deleteCVuroRSRecoveryEncoder(encoder);
+    }
+}
+
+TEST(FecDecoderBlocks, ACompleteBlockIsNeverGivenUpAtAnyRingSize)
+{
+    // K = 5, R = 1, version 1, nothing lost. Block 0 has one packet of 1490 bytes, sent
+    // in two halves (6 symbols, 2 repair packets); listed first, that packet cannot be
+    // spared for the decoder's check of the codec, so block 0 waits for it. Block 1
+    // then pushes block 0's packets out of a small ring before judging it. From 65532
+    // the last packet is number 0, which a listing by plain numbers would put first.
+    struct Row {
+        const char* name;
+        size_t split;  // place of the 1490-byte packet in block 0
+        uint16_t firstSeq;
+    };
+    const std::vector<Row> rows = {
+        {"split packet first", 0, 1000},
+        {"split packet first, across the wrap", 0, 65534},
+        {"split packet last", 4, 1000},
+        {"split packet last, across the wrap", 4, 65532},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (uint32_t ring = 5; ring <= 9; ++ring) {
+            SCOPED_TRACE(ring);
+            Link link(5, 1, ring, row.firstSeq, 1);
+            std::vector<size_t> sizes(5, 100);
+            sizes[row.split] = 1490;
+            const Link::Block block = link.Next(sizes);
+            const Link::Block next = link.Next(std::vector<size_t>(5, 100));
+            ASSERT_EQ(block.repairs.size(), 2U);
+            link.Whole(block);
+            link.Whole(next);
+            EXPECT_TRUE(link.unrecoverable.empty());
+            EXPECT_TRUE(link.recovered.empty());
+            EXPECT_EQ(link.newBlocks, (std::vector<uint8_t>{6, 5}));
+            const RSRecoveryMetrics metrics = link.Metrics();
+            EXPECT_EQ(metrics.maxMissingPerBlock, 0);
+            EXPECT_EQ(metrics.missingPerBlock90, 0);
+        }
+    }
+}
+
+TEST(FecDecoderBlocks, TheLateRepairPacketsOfAWaitingCompleteBlockBringNothingBack)
+{
+    // Block 0 arrives whole with its first repair packet and waits for the check of the
+    // codec, as above; its other five repair packets come after block 1's media packets
+    // have pushed four of its five packets out of the ring, before or after block 1's
+    // repair packets. They would be enough to rebuild those four, which had arrived.
+    for (const bool nextDoneFirst : {true, false}) {
+        SCOPED_TRACE(nextDoneFirst);
+        Link link(5, 5, 6, 1000, 1);
+        const Link::Block block = link.Next({1490, 100, 100, 100, 100});
+        const Link::Block next = link.Next(std::vector<size_t>(5, 100));
+        ASSERT_EQ(block.repairs.size(), 6U);
+        const auto repairsOfNext = [&link, &next] {
+            for (size_t i = 0; i < next.repairs.size(); ++i) {
+                link.Repair(next, i);
+            }
+        };
+        for (size_t i = 0; i < 5; ++i) {
+            link.Media(block, i);
+        }
+        link.Repair(block, 0);
+        for (size_t i = 0; i < 5; ++i) {
+            link.Media(next, i);
+        }
+        if (nextDoneFirst) {
+            repairsOfNext();
+        }
+        for (size_t i = 1; i < block.repairs.size(); ++i) {
+            link.Repair(block, i);
+        }
+        if (!nextDoneFirst) {
+            repairsOfNext();
+        }
+        EXPECT_TRUE(link.recovered.empty());
+        EXPECT_TRUE(link.unrecoverable.empty());
+        EXPECT_EQ(link.newBlocks, (std::vector<uint8_t>{6, 5}));
     }
 }
 

@@ -152,8 +152,9 @@ int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, siz
         RevisitFinishedBlock(blockNumber, header.GetStrSeqStart(0));
         return 0;
     }
-    const bool isNewBlock =
-        !m_recovered.Contains(blockNumber) && !m_queue.HoldsBlockOf(blockNumber, header.GetStreamNoSSRC(0));
+    // The undecided block was seen, though its queued packets may have been flushed.
+    const bool isNewBlock = !m_recovered.Contains(blockNumber) && m_undecidedBlock != blockNumber &&
+                            !m_queue.HoldsBlockOf(blockNumber, header.GetStreamNoSSRC(0));
     bool duplicate = false;
     const CRepairQueue::BlockRef block =
         m_queue.Add(data + headerLength, static_cast<uint16_t>(size - headerLength), m_call, duplicate);
@@ -237,7 +238,9 @@ int CVuroRSRecoveryDecoder::recover(CRepairQueue::BlockRef block)
     }
     ViewBlock(header, m_view);
     if (m_view.presentSymbols < k) {
-        return RecoverMissing(block);
+        // The undecided block was found complete: a packet of it that has left the ring
+        // since is not lost, and is not handed back again.
+        return blockNumber == m_undecidedBlock ? 0 : RecoverMissing(block);
     }
     PassCompleteBlock(block);
     return 0;
@@ -369,6 +372,7 @@ void CVuroRSRecoveryDecoder::PassCompleteBlock(CRepairQueue::BlockRef block)
             m_dryRunDone = true;
             m_dryRunCountdown = DRY_RUN_INTERVAL_BLOCKS;
         } else {
+            EndWaitOfUndecidedBlock(blockNumber);
             m_undecidedBlock = blockNumber;
         }
     }
@@ -386,11 +390,19 @@ void CVuroRSRecoveryDecoder::FinishBlock(uint16_t blockNumber)
     m_recovered.Add(blockNumber);
     // Left standing, a mark would hold back or silence the block that takes its number
     // once the numbers come round.
-    if (m_undecidedBlock != blockNumber) {
-        m_undecidedBlock.reset();
-    }
+    EndWaitOfUndecidedBlock(blockNumber);
     if (m_lastReport && m_lastReport->givingBlock != blockNumber) {
         m_lastReport.reset();
+    }
+}
+
+void CVuroRSRecoveryDecoder::EndWaitOfUndecidedBlock(uint16_t blockNumber)
+{
+    // The waiting block was found complete: it is done, so that its later packets find
+    // it so and the next block does not give it up once its packets left the ring.
+    if (m_undecidedBlock && *m_undecidedBlock != blockNumber) {
+        m_recovered.Add(*m_undecidedBlock);
+        m_undecidedBlock.reset();
     }
 }
 
@@ -482,7 +494,8 @@ void CVuroRSRecoveryDecoder::reportOldUnrecoveredBlock(uint16_t blockNumber, uin
     }
     const auto previousNumber = static_cast<uint16_t>(blockNumber - 1);
     const auto previous = m_queue.LatestOf(previousNumber);
-    if (!previous || m_recovered.Contains(previousNumber)) {
+    // A block found complete is not lost, though it waits for the check of the codec.
+    if (!previous || m_recovered.Contains(previousNumber) || m_undecidedBlock == previousNumber) {
         return;
     }
     const CRsFecHeader& header = m_queue.Header(*previous);

@@ -101,6 +101,8 @@ private:
     void FlushWith(uint16_t blockNumber);
     // Lists a block as done; the marks that named an earlier block name nothing now.
     void FinishBlock(uint16_t blockNumber);
+    // Lists the undecided block as done and clears the mark, unless it is this block.
+    void EndWaitOfUndecidedBlock(uint16_t blockNumber);
 
     void ViewBlock(const CRsFecHeader& header, BlockView& view);
     uint32_t PresentSymbols(const CRsFecHeader& header);
@@ -152,7 +154,8 @@ private:
     bool m_dryRunDone = false;
     int32_t m_dryRunCountdown;
     // A complete block that could not spare its first packet for the dry run; its own
-    // packets leave it alone until another block is done.
+    // packets leave it alone (it is neither rebuilt, announced again, reported nor
+    // flushed) until another block is done, which lists it as done too.
     std::optional<uint16_t> m_undecidedBlock;
 
     IFecScheme* m_fecScheme = nullptr;
