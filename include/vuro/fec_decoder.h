@@ -51,8 +51,8 @@ typedef void (*RecoveredPacketCB)(void* ctx, const uint8_t* packet, size_t lengt
 
 /* The first repair packet of a block not seen before has arrived; the block has
  * that many source symbols. A repair packet that arrives only after a later block
- * is done announces its block again, unless that block was rebuilt or found
- * complete: the block's earlier repair packets have been dropped by then. */
+ * is done announces its block again, unless that block is among the last five
+ * blocks rebuilt or found complete: its earlier repair packets are dropped then. */
 typedef void (*NewProtectedBlockCB)(void* ctx, uint8_t sourceSymbols);
 
 /* A block has been given up: it can no longer be rebuilt. Only one block is ever
@@ -64,7 +64,7 @@ typedef void (*NewProtectedBlockCB)(void* ctx, uint8_t sourceSymbols);
  * the ring still holds every packet of the block that did: for one stream in order,
  * a ring of 2K - 1 packets or more (K = 5 with 2 lost reports 5 with a ring of 5, 3
  * with 7, 2 from 8 on). A block that was complete when the decoder looked at it is
- * never reported, whatever the ring size. */
+ * never reported by the block after it, whatever the ring size. */
 typedef void (*BlockUnrecoverableCB)(void* ctx, uint32_t missingSymbols);
 
 /* Packet counts and losses of one statistics interval. A loss is a byte from 0

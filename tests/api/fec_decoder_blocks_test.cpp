@@ -78,15 +78,24 @@ public:
         CVuroRSRecoveryDecoder_receiveInd(m_decoder, 0, m_repairSeq++, block.repairs[i].data(), block.repairs[i].size(),
                                           true);
     }
-    // The block as it was sent: its media, then its repair packets.
-    void Whole(const Block& block)
+    void AllMedia(const Block& block)
     {
         for (size_t i = 0; i < block.media.size(); ++i) {
             Media(block, i);
         }
-        for (size_t i = 0; i < block.repairs.size(); ++i) {
+    }
+    // Repair packets from to to - 1.
+    void Repairs(const Block& block, size_t from, size_t to)
+    {
+        for (size_t i = from; i < to; ++i) {
             Repair(block, i);
         }
+    }
+    // The block as it was sent: its media, then its repair packets.
+    void Whole(const Block& block)
+    {
+        AllMedia(block);
+        Repairs(block, 0, block.repairs.size());
     }
 
     RSRecoveryMetrics Metrics()
@@ -380,39 +389,62 @@ TEST(FecDecoderBlocks, ACompleteBlockIsNeverGivenUpAtAnyRingSize)
 TEST(FecDecoderBlocks, TheLateRepairPacketsOfAWaitingCompleteBlockBringNothingBack)
 {
     // Block 0 arrives whole with its first repair packet and waits for the check of the
-    // codec, as above; its other five repair packets come after block 1's media packets
-    // have pushed four of its five packets out of the ring, before or after block 1's
-    // repair packets. They would be enough to rebuild those four, which had arrived.
-    for (const bool nextDoneFirst : {true, false}) {
-        SCOPED_TRACE(nextDoneFirst);
+    // codec, as above; its other five repair packets come late: after block 1's media
+    // packets have pushed four of its five packets out of the ring, before or after
+    // block 1's repair packets (they would be enough to rebuild those four, which had
+    // arrived), or after block 1, rebuilt before block 0 came, had a late repair packet
+    // of its own, which drops block 0's queued one. A script returns the packets that
+    // must come back.
+    using Script = std::vector<Bytes> (*)(Link&, const Link::Block& block, const Link::Block& next);
+    struct Row {
+        const char* name;
+        Script script;
+        std::vector<uint8_t> announced;  // source symbols of each block announced
+    };
+    const std::vector<Row> rows = {
+        {"after block 1 is done",
+         [](Link& link, const Link::Block& block, const Link::Block& next) {
+             link.AllMedia(block);
+             link.Repairs(block, 0, 1);
+             link.Whole(next);
+             link.Repairs(block, 1, 6);
+             return std::vector<Bytes>{};
+         },
+         {6, 5}},
+        {"before block 1 is done",
+         [](Link& link, const Link::Block& block, const Link::Block& next) {
+             link.AllMedia(block);
+             link.Repairs(block, 0, 1);
+             link.AllMedia(next);
+             link.Repairs(block, 1, 6);
+             link.Repairs(next, 0, 5);
+             return std::vector<Bytes>{};
+         },
+         {6, 5}},
+        {"after a late repair packet of block 1, rebuilt before",
+         [](Link& link, const Link::Block& block, const Link::Block& next) {
+             for (const size_t i : {0, 1, 3, 4}) {
+                 link.Media(next, i);
+             }
+             link.Repairs(next, 0, 1);
+             link.AllMedia(block);
+             link.Repairs(block, 0, 1);
+             link.Repairs(next, 1, 2);
+             link.Repairs(block, 1, 6);
+             return std::vector<Bytes>{next.media[2]};
+         },
+         {5, 6}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         Link link(5, 5, 6, 1000, 1);
         const Link::Block block = link.Next({1490, 100, 100, 100, 100});
         const Link::Block next = link.Next(std::vector<size_t>(5, 100));
         ASSERT_EQ(block.repairs.size(), 6U);
-        const auto repairsOfNext = [&link, &next] {
-            for (size_t i = 0; i < next.repairs.size(); ++i) {
-                link.Repair(next, i);
-            }
-        };
-        for (size_t i = 0; i < 5; ++i) {
-            link.Media(block, i);
-        }
-        link.Repair(block, 0);
-        for (size_t i = 0; i < 5; ++i) {
-            link.Media(next, i);
-        }
-        if (nextDoneFirst) {
-            repairsOfNext();
-        }
-        for (size_t i = 1; i < block.repairs.size(); ++i) {
-            link.Repair(block, i);
-        }
-        if (!nextDoneFirst) {
-            repairsOfNext();
-        }
-        EXPECT_TRUE(link.recovered.empty());
+        ASSERT_EQ(next.repairs.size(), 5U);
+        EXPECT_EQ(link.recovered, row.script(link, block, next));
         EXPECT_TRUE(link.unrecoverable.empty());
-        EXPECT_EQ(link.newBlocks, (std::vector<uint8_t>{6, 5}));
+        EXPECT_EQ(link.newBlocks, row.announced);
     }
 }
 
