@@ -69,7 +69,6 @@ void CRecoveryStats::OnMediaPacket(uint32_t ssrc, uint16_t seq, uint32_t call)
     }
     stream->Update(seq);
     stream->lastUsedCall = call;
-    ++m_mediaInInterval;
 }
 
 void CRecoveryStats::OnRepairPacket(uint16_t seq)
@@ -94,16 +93,7 @@ void CRecoveryStats::OnBlockGivenUp(uint32_t lostSymbols)
     CountMissing(lostSymbols);
 }
 
-uint32_t CRecoveryStats::ExpectedMedia() const
-{
-    uint32_t expected = 0;
-    for (const SsrcSeqStats& stream : m_streams) {
-        expected += stream.Expected();
-    }
-    return expected;
-}
-
-uint8_t CRecoveryStats::MissingAtNinetyPercent(uint32_t expected) const
+uint8_t CRecoveryStats::MissingAtNinetyPercent(uint32_t media, uint32_t expected) const
 {
     uint32_t covered = 0;
     uint32_t largest = 0;
@@ -113,7 +103,7 @@ uint8_t CRecoveryStats::MissingAtNinetyPercent(uint32_t expected) const
         }
         largest = missing;
         covered += missing * m_missingHistogram[missing];
-        if ((covered * 100U + m_mediaInInterval * 100U) / expected >= NINETY_PERCENT) {
+        if ((covered * 100U + media * 100U) / expected >= NINETY_PERCENT) {
             return static_cast<uint8_t>(missing);
         }
     }
@@ -124,19 +114,24 @@ void CRecoveryStats::TakeMetricsAndResetInterval(RSRecoveryMetrics& metrics)
 {
     metrics.fecPackets = m_repair.received;
     metrics.fecLoss = 0;
-    if (m_repair.seen && m_repair.maxSeq >= m_repair.minSeq) {
-        const float expected = (static_cast<float>(m_repair.maxSeq) + 1.0F) + static_cast<float>(m_repair.wrapSpan) -
-                               static_cast<float>(m_repair.minSeq);
-        metrics.fecLoss = LossByte(static_cast<float>(m_repair.receivedInInterval) / expected);
+    if (m_repair.seen) {
+        // An interval without repair packets still expects the next one.
+        const uint32_t expectedRepair = m_repair.receivedInInterval == 0 ? 1U : m_repair.Expected();
+        if (expectedRepair != 0) {
+            metrics.fecLoss =
+                LossByte(static_cast<float>(m_repair.ReceivedAsExpected()) / static_cast<float>(expectedRepair));
+        }
     }
 
     metrics.mediaPackets += m_retiredReceived;
+    uint32_t expected = 0;
+    uint32_t media = 0;
     for (const SsrcSeqStats& stream : m_streams) {
         metrics.mediaPackets += stream.received;
+        expected += stream.Expected();
+        media += stream.ReceivedAsExpected();
     }
 
-    const uint32_t expected = ExpectedMedia();
-    const uint32_t media = m_mediaInInterval;
     const uint32_t rebuilt = m_rebuiltInInterval;
     metrics.lossBeforeRecovery = 0;
     metrics.lossAfterRecovery = 0;
@@ -156,14 +151,13 @@ void CRecoveryStats::TakeMetricsAndResetInterval(RSRecoveryMetrics& metrics)
                 break;
             }
         }
-        metrics.missingPerBlock90 = expected == 0 ? 0 : MissingAtNinetyPercent(expected);
+        metrics.missingPerBlock90 = expected == 0 ? 0 : MissingAtNinetyPercent(media, expected);
     }
 
     for (SsrcSeqStats& stream : m_streams) {
         stream.ResetInterval();
     }
     m_repair.ResetInterval();
-    m_mediaInInterval = 0;
     m_rebuiltInInterval = 0;
     m_missingHistogram.fill(0);
     m_histogramBlocks = 0;

@@ -40,13 +40,11 @@ public:
 private:
     SsrcSeqStats* Find(uint32_t ssrc);
     void CountMissing(uint32_t symbols);
-    uint32_t ExpectedMedia() const;
-    uint8_t MissingAtNinetyPercent(uint32_t expected) const;
+    uint8_t MissingAtNinetyPercent(uint32_t media, uint32_t expected) const;
 
     std::vector<SsrcSeqStats> m_streams;  // in the order they were named
     uint32_t m_retiredReceived = 0;       // media packets of streams no longer followed
     SsrcSeqStats m_repair;
-    uint32_t m_mediaInInterval = 0;
     uint32_t m_rebuiltInInterval = 0;
     // Damaged blocks of the interval, by the number of source symbols they missed.
     std::array<uint32_t, 256> m_missingHistogram{};

@@ -1,5 +1,7 @@
-// The sequence-number range of one stream within a statistics interval, from which
-// the interval's expected packet count is taken.
+// The sequence numbers of one stream as the statistics intervals see them. An
+// interval expects the numbers above the highest one seen before it, up to the
+// highest one seen in it; every packet that arrives in the interval counts as
+// received there, late ones and duplicates included.
 #pragma once
 
 #include <cstdint>
@@ -9,23 +11,29 @@ namespace DALKVURO {
 struct SsrcSeqStats {
     uint32_t ssrc = 0;
     uint32_t received = 0;  // since the record was made; never reset
-    uint16_t minSeq = 0;    // the interval's current range, once a packet has been seen
-    uint16_t maxSeq = 0;
-    bool seen = false;  // a packet has been counted: the range holds real numbers, 0 among them
     uint32_t receivedInInterval = 0;
-    uint32_t wrapSpan = 0;      // packets spanned by ranges of the interval that ended in a wrap
+    // The highest number seen, extended by one 65536 at each wrap so that it only
+    // grows, and its value when the interval began: one below the first number for
+    // the record's first interval. Both wrap modulo 2^32 and only their difference
+    // is read.
+    uint32_t highest = 0;
+    uint32_t highestBeforeInterval = 0;
+    bool seen = false;
     uint32_t lastUsedCall = 0;  // receive call of the last packet, to find the longest idle record
 
-    // Counts one packet. Sequence numbers are taken the shorter way round: a number
-    // more than half the space below the highest ends the range in a wrap, and one
-    // more than half the space above it is a late packet from before the wrap.
+    // Counts one packet. Numbers are taken the shorter way round from the highest: one
+    // ahead of it raises it, across a wrap if need be; one behind it or equal to it (a
+    // late packet, a duplicate) is counted and moves nothing.
     void Update(uint16_t seq);
 
-    // Packets the interval's ranges expect; 0 until the record's first packet.
-    uint32_t Expected() const;
+    // Packets the interval expects; 0 for an interval that raised nothing.
+    uint32_t Expected() const { return highest - highestBeforeInterval; }
 
-    // Starts a new interval just after the highest number seen, so that packets lost
-    // at the start of the interval count as lost: after 65535 it expects 0.
+    // The interval's received packets, as many as it expects at most: more arrived
+    // than expected is no loss, and hides none of another stream's.
+    uint32_t ReceivedAsExpected() const;
+
+    // The next interval starts above the highest number seen so far.
     void ResetInterval();
 };
 

@@ -114,6 +114,39 @@ TEST(RecoveryStats, RepairPacketLossAndAnIntervalWithoutAny)
     EXPECT_EQ(m.lossBeforeRecovery, 0);
 }
 
+TEST(RecoveryStats, AnIntervalOfLatePacketsOnlyExpectsNothingAndMovesNothing)
+{
+    CRecoveryStats stats;
+    stats.Follow(1, 0);
+    Receive(stats, 1, {10, 11, 12});
+    for (const uint16_t seq : {uint16_t{500}, uint16_t{501}, uint16_t{502}}) {
+        stats.OnRepairPacket(seq);
+    }
+    Take(stats);
+    Receive(stats, 1, {11});
+    stats.OnRepairPacket(501);
+    RSRecoveryMetrics m = Take(stats);
+    EXPECT_EQ(m.lossBeforeRecovery, 0);
+    EXPECT_EQ(m.fecLoss, 0);
+    Receive(stats, 1, {14});  // 13 lost
+    stats.OnRepairPacket(504);
+    m = Take(stats);
+    EXPECT_EQ(m.lossBeforeRecovery, 128);
+    EXPECT_EQ(m.fecLoss, 128);
+}
+
+TEST(RecoveryStats, OneStreamsDuplicatesHideNoneOfAnothersLoss)
+{
+    CRecoveryStats stats;
+    stats.Follow(1, 0);
+    stats.Follow(2, 0);
+    Receive(stats, 1, {10, 11, 11, 12, 12});
+    Receive(stats, 2, {20, 22});
+    const RSRecoveryMetrics m = Take(stats);
+    EXPECT_EQ(m.mediaPackets, 7U);
+    EXPECT_EQ(m.lossBeforeRecovery, 43);  // 1 of the 6 expected (10 to 12, 20 to 22) lost: 255 / 6
+}
+
 TEST(RecoveryStats, OnlyFollowedStreamsCount)
 {
     CRecoveryStats stats;
