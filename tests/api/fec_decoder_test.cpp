@@ -228,7 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
                      65530,
                      "m0 m1 m2 m3 r0 m4 m5 m7 m6 r1 m8 m9 m10 m11 r2 |",
                      {BEFORE, AFTER},
-                     "0/0"}),
+                     "0/0"},
+        // The first repair packets to name the stream come after the ring has come round:
+        // its packets count in the order they arrived, from media packet 2 on.
+        IntervalCase{
+            "MediaCountedWhenFirstNamed", 4, 2, 5, 65531, "m0 m1 m2 m3 m5 m6 m7 r2 r3 |", {BEFORE, AFTER}, "43/0"}),
     [](const testing::TestParamInfo<IntervalCase>& row) { return row.param.name; });
 
 // Asked 1, 2, 3 and 5 times per block of K = 4 and R = 1, a lossless stream reads no

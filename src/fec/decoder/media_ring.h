@@ -44,6 +44,11 @@ public:
     bool IsLive(int slot, uint32_t call) const;
     uint32_t WriteIndex() const { return m_writeIndex; }
 
+    // Calls visit(seq) for every live packet of the stream, in the order the packets
+    // were stored, whichever slots they hold.
+    template <typename Visit>
+    void ForEachLiveOf(uint32_t ssrc, uint32_t call, Visit visit) const;
+
     // Empties the marked slots that lie below the write index, then moves the packets
     // left below it down, in their order, so that they fill the ring from slot 0 and
     // the write index points just past them. Slots from the write index on stay.
@@ -71,10 +76,22 @@ private:
     void Unindex(uint32_t slot);
     void Empty(uint32_t slot);
     void CloseGapsBelowWriteIndex();
+    // The slots of the stream's live packets, oldest first; their number.
+    uint32_t LiveSlotsInStoringOrder(uint32_t ssrc, uint32_t call, std::array<uint8_t, MAX_RING_SIZE>& slots) const;
 
     std::vector<Slot> m_slots;
     uint32_t m_writeIndex = 0;
     std::array<uint8_t, INDEX_ENTRIES> m_index{};
 };
+
+template <typename Visit>
+void CMediaRing::ForEachLiveOf(uint32_t ssrc, uint32_t call, Visit visit) const
+{
+    std::array<uint8_t, MAX_RING_SIZE> slots;
+    const uint32_t count = LiveSlotsInStoringOrder(ssrc, call, slots);
+    for (uint32_t i = 0; i < count; ++i) {
+        visit(m_slots[slots[i]].seq);
+    }
+}
 
 }  // namespace DALKVURO

@@ -178,13 +178,9 @@ void CVuroRSRecoveryDecoder::FollowStreamsOf(const CRsFecHeader& header)
             continue;
         }
         m_stats.Follow(ssrc, m_call);
-        // The stream's packets that arrived before its first repair packet count now.
-        for (uint32_t slot = 0; slot < m_ring.Size(); ++slot) {
-            const int s = static_cast<int>(slot);
-            if (m_ring.IsLive(s, m_call) && m_ring.Ssrc(s) == ssrc) {
-                m_stats.OnMediaPacket(ssrc, m_ring.Seq(s), m_call);
-            }
-        }
+        // The stream's packets that arrived before its first repair packet count now, in
+        // the order they arrived, so that the first of them starts the stream's range.
+        m_ring.ForEachLiveOf(ssrc, m_call, [this, ssrc](uint16_t seq) { m_stats.OnMediaPacket(ssrc, seq, m_call); });
     }
 }
 
