@@ -128,12 +128,19 @@ VURO_API void CVuroRSRecoveryDecoder_registerProtectionStatusCBs(CVuroRSRecovery
 
 /* Fills *metrics with the figures of the interval since the previous call and
  * starts a new interval. With metrics NULL the interval is restarted all the same.
- * Each interval of a stream, and of the repair packets, expects the numbers from the
- * one after the last number seen (0 after 65535), so packets lost at its start count
- * as lost. An interval in which no repair packet arrived, after one in which some
- * did, therefore reads fecLoss 255: it expected one. A host that asks more often than
- * repair packets come (a block closes) sees that between blocks. An interval without
- * media packets reads lossBeforeRecovery and lossAfterRecovery 0. */
+ * Each media stream that a repair packet has named, and the repair packets by their
+ * own sequence numbers, expect in an interval the numbers above the highest one seen
+ * before it, up to the highest one seen in it (the shorter way round, so 0 follows
+ * 65535). Every packet that arrives in the interval counts as received there, a late
+ * one or a duplicate too, and more received than expected is no loss. So packets lost
+ * at an interval's start count as lost, a late packet stretches nothing back, and an
+ * interval without packets of a stream expects none of it. Streams are counted each
+ * on its own and then added up. A stream's packets that arrived before a repair packet
+ * first named it count in that packet's interval, in the order they arrived. One
+ * exception: an interval in which no repair packet arrived, after one in which some
+ * did, reads fecLoss 255, as it expected the next one; a host that asks more often
+ * than blocks close sees that between blocks. An interval without media packets reads
+ * lossBeforeRecovery and lossAfterRecovery 0. */
 VURO_API void CVuroRSRecoveryDecoder_getMetricsAndResetInterval(CVuroRSRecoveryDecoder* decoder,
                                                                 RSRecoveryMetrics* metrics);
 
