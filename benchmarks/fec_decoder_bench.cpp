@@ -1,9 +1,12 @@
 // The whole recovery decoder, through the exported functions, on blocks of 1200-byte
-// packets made by the exported encoder.
+// packets made by the exported encoder with FEC header version 0 or 1.
 //   x_bare_encode  time per block, the decoder taking K - R media packets and R repair
 //                  packets and rebuilding the R lost ones, over the peer library's bare
 //                  ec_encode_data of the same block (same matrix), from alternating
 //                  batches of one run
+//   ns_outside_kernel  that time per packet of the block (K) beside the scheme's own
+//                  Decode of the same R lost symbols, timed in the same batches: the
+//                  intake copies, the header reads, the lookups and the deliveries
 //   ns_per_packet  the loss-free decoder's time per packet, media and repair
 //   allocs_per_packet  allocations per packet once warm (expected 0)
 //   bytes_held     heap bytes a decoder holds: after construction (BM_DecoderMemory/0)
@@ -17,6 +20,7 @@
 
 #include "allocation_count.h"
 #include "peer_encode.h"
+#include "scheme_block.h"
 #include "time_ratio.h"
 #include "vuro/fec_decoder.h"
 #include "vuro/fec_encoder.h"
@@ -28,6 +32,7 @@ constexpr size_t PAYLOAD_BYTES = 1200;
 constexpr size_t SYMBOL_BYTES = PAYLOAD_BYTES + 2;  // the length prefix
 constexpr uint32_t RING_SIZE = 128;
 constexpr uint32_t SSRC = 0x1234;
+constexpr int BATCH_BLOCKS = 40;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -44,10 +49,11 @@ void CountRecovered(void* ctx, const uint8_t* packet, size_t length)
 
 // One block made once by the encoder; each pass hands it to the decoder under new
 // sequence and block numbers, which sit in the repair header's bytes 2-3 and, with
-// one version-0 entry, 12-13.
+// one entry of either version, 12-13.
 class BlockFeed {
 public:
-    BlockFeed(int k, int repairs) : m_k(k), m_repairs(repairs), m_payloads(static_cast<size_t>(k), Bytes(PAYLOAD_BYTES))
+    BlockFeed(int k, int repairs, uint8_t version)
+        : m_k(k), m_repairs(repairs), m_payloads(static_cast<size_t>(k), Bytes(PAYLOAD_BYTES))
     {
         uint32_t state = 12345;
         for (auto& payload : m_payloads) {
@@ -57,7 +63,7 @@ public:
             }
         }
         CVuroRSRecoveryEncoder* encoder = newCVuroRSRecoveryEncoderWithoutGetFecLevel(
-            &m_repairPackets, KeepRepair, static_cast<uint8_t>(k), static_cast<uint8_t>(repairs), false, 0);
+            &m_repairPackets, KeepRepair, static_cast<uint8_t>(k), static_cast<uint8_t>(repairs), false, version);
         for (int j = 0; j < k; ++j) {
             CVuroRSRecoveryEncoder_addMediaPacket(encoder, SSRC, static_cast<uint16_t>(j), m_payloads[j].data(),
                                                   PAYLOAD_BYTES, j + 1 == k);
@@ -112,7 +118,7 @@ void BM_DecoderRebuildsLostPackets(benchmark::State& state)
     vuro_log_set_is_logging_func([](int32_t) { return false; });
     const int k = static_cast<int>(state.range(0));
     const int repairs = static_cast<int>(state.range(1));
-    BlockFeed feed(k, repairs);
+    BlockFeed feed(k, repairs, static_cast<uint8_t>(state.range(2)));
     if (!feed.Ready() || feed.Pass(repairs) != 1 ||
         feed.RecoveredBytes() != static_cast<size_t>(repairs) * PAYLOAD_BYTES) {
         state.SkipWithError("the decoder did not rebuild the block");
@@ -125,19 +131,28 @@ void BM_DecoderRebuildsLostPackets(benchmark::State& state)
     state.counters["allocs_per_packet"] = static_cast<double>(vuro_bench::AllocationCount() - allocationsBefore) /
                                           (static_cast<double>(state.iterations()) * k);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * k * static_cast<int64_t>(PAYLOAD_BYTES));
+    vuro_bench::SchemeBlock kernel(k, repairs, feed.Payloads());
     vuro_bench::PeerEncode peer(k, repairs, feed.Payloads(), SYMBOL_BYTES);
-    if (peer.Available()) {
-        state.counters["x_bare_encode"] = vuro_bench::TimeRatio([&] { feed.Pass(repairs); }, [&] { peer.Encode(); });
+    if (kernel.Ready() && peer.Available()) {
+        const auto [whole, own, bare] = vuro_bench::BestTimesPerCall(
+            BATCH_BLOCKS, [&] { feed.Pass(repairs); }, [&] { kernel.Decode(); }, [&] { peer.Encode(); });
+        state.counters["x_bare_encode"] = whole / bare;
+        state.counters["ns_outside_kernel"] = (whole - own) * 1e9 / k;
     }
 }
-BENCHMARK(BM_DecoderRebuildsLostPackets)->Args({32, 8})->Args({64, 16});
+BENCHMARK(BM_DecoderRebuildsLostPackets)
+    ->ArgNames({"k", "repairs", "version"})
+    ->Args({32, 8, 0})
+    ->Args({32, 8, 1})
+    ->Args({64, 16, 0})
+    ->Args({64, 16, 1});
 
 void BM_DecoderWithoutLoss(benchmark::State& state)
 {
     vuro_log_set_is_logging_func([](int32_t) { return false; });
     const int k = static_cast<int>(state.range(0));
     const int repairs = static_cast<int>(state.range(1));
-    BlockFeed feed(k, repairs);
+    BlockFeed feed(k, repairs, static_cast<uint8_t>(state.range(2)));
     feed.Pass(0);
     const long allocationsBefore = vuro_bench::AllocationCount();
     for (auto _ : state) {
@@ -152,7 +167,12 @@ void BM_DecoderWithoutLoss(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * (k + repairs),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_DecoderWithoutLoss)->Args({32, 8})->Args({64, 16});
+BENCHMARK(BM_DecoderWithoutLoss)
+    ->ArgNames({"k", "repairs", "version"})
+    ->Args({32, 8, 0})
+    ->Args({32, 8, 1})
+    ->Args({64, 16, 0})
+    ->Args({64, 16, 1});
 
 // Heap bytes held by one decoder: after construction, and with its ring and repair
 // queue full of the longest packets, each repair packet of a block of its own.
