@@ -9,6 +9,7 @@
 #include "fec/code/gf_tables.h"
 #include "fec/code/gf_tables_init.h"
 #include "fec/code/gf_vector_tables.h"
+#include "frame/bit_count.h"
 
 namespace DALKVURO {
 
@@ -297,8 +298,8 @@ int BuildRecoveryRows(const FecCodec* codec, const uint16_t* index, const uint8_
     for (int32_t w = 0; w < words; ++w) {
         const int32_t sourceBits = std::clamp(k - w * WORD_BITS, 0, WORD_BITS);
         const uint64_t sourceMask = sourceBits == WORD_BITS ? ~uint64_t{0} : (uint64_t{1} << sourceBits) - 1;
-        distinct += std::popcount(received[w]);
-        distinctSources += std::popcount(received[w] & sourceMask);
+        distinct += static_cast<int32_t>(CountBits(received[w]));
+        distinctSources += static_cast<int32_t>(CountBits(received[w] & sourceMask));
     }
     if (distinctSources < sourcesGiven) {
         return -3;

@@ -4,10 +4,10 @@
 // pass instead of one search per packet.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "fec/header/rs_fec_header.h"
+#include "frame/bit_count.h"
 
 namespace DALKVURO {
 
@@ -35,7 +35,7 @@ void ForEachListedPacket(const CRsFecHeader& header, Visit visit)
                 symbol += fragmented ? 2U : 1U;
             }
             // Flags beyond the run still count, as in the header's own arithmetic.
-            position += count + 1U + static_cast<uint32_t>(std::popcount(map));
+            position += count + 1U + CountBits(map);
         } else if (version == 1) {
             // A first packet and a map of the later ones: bit offset + 1 for offset 1 to 110.
             const uint8_t* presents = nullptr;

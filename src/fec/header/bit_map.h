@@ -5,7 +5,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "frame/bit_count.h"
 #include "frame/byte_order.h"
 
 namespace DALKVURO::bitmap {
@@ -21,16 +23,29 @@ inline void Write(uint8_t* map, size_t bit, bool value)
     map[bit / 8] = static_cast<uint8_t>(value ? (map[bit / 8] | mask) : (map[bit / 8] & ~mask));
 }
 
+// Bytes [at, at + 8) of a map of `bytes` bytes (at below bytes) as one big-endian
+// word, so that map bit at * 8 + i is word bit 63 - i; bytes past the map read as 0.
+inline uint64_t LoadWord(const uint8_t* map, size_t bytes, size_t at)
+{
+    if (at + 8 <= bytes) {
+        return LoadBE64(map + at);
+    }
+    uint8_t tail[8] = {};
+    std::memcpy(tail, map + at, bytes - at);
+    return LoadBE64(tail);
+}
+
 // Set bits among bits [0, end) of a map of `bytes` bytes; `end` may pass the map.
 inline uint32_t CountBelow(const uint8_t* map, size_t bytes, size_t end)
 {
     uint32_t count = 0;
-    const size_t whole = end / 8 < bytes ? end / 8 : bytes;
-    for (size_t i = 0; i < whole; ++i) {
-        count += static_cast<uint32_t>(std::popcount(map[i]));
-    }
-    if (whole < bytes && end % 8 != 0) {
-        count += static_cast<uint32_t>(std::popcount(static_cast<uint8_t>(map[whole] & (0xFF00U >> (end % 8)))));
+    for (size_t at = 0; at < bytes && at * 8 < end; at += 8) {
+        uint64_t word = LoadWord(map, bytes, at);
+        const size_t bits = end - at * 8;
+        if (bits < 64) {
+            word &= ~(~uint64_t{0} >> bits);
+        }
+        count += CountBits(word);
     }
     return count;
 }
@@ -38,12 +53,15 @@ inline uint32_t CountBelow(const uint8_t* map, size_t bytes, size_t end)
 // The number of the highest set bit, or -1 when none is set.
 inline int32_t Highest(const uint8_t* map, size_t bytes)
 {
-    for (size_t i = bytes; i-- > 0;) {
-        if (map[i] != 0) {
-            return static_cast<int32_t>(i * 8 + 7 - static_cast<size_t>(std::countr_zero(map[i])));
+    for (size_t at = (bytes - 1) / 8 * 8;; at -= 8) {
+        const uint64_t word = LoadWord(map, bytes, at);
+        if (word != 0) {
+            return static_cast<int32_t>(at * 8 + 63 - static_cast<size_t>(std::countr_zero(word)));
+        }
+        if (at == 0) {
+            return -1;
         }
     }
-    return -1;
 }
 
 // Moves bits [bit, 127] of a 16-byte map one place up (bit 127 falls off) and

@@ -1,10 +1,10 @@
 #include "fec/header/rs_fec_header.h"
 
-#include <bit>
 #include <cstring>
 
 #include "fec/header/bit_map.h"
 #include "fec/header/header_log.h"
+#include "frame/bit_count.h"
 
 namespace DALKVURO {
 
@@ -24,12 +24,7 @@ uint32_t RunFragmentsBefore(uint64_t map, uint32_t offset)
     if (offset == 0) {
         return 0;
     }
-    return static_cast<uint32_t>(std::popcount(offset >= 64 ? map : map >> (64U - offset)));
-}
-
-uint32_t Popcount64(uint64_t v)
-{
-    return static_cast<uint32_t>(std::popcount(v));
+    return CountBits(offset >= 64 ? map : map >> (64U - offset));
 }
 
 }  // namespace
@@ -72,7 +67,7 @@ uint32_t CRsFecHeader::GetNumExtraFragments() const
     uint32_t fragments = 0;
     if (m_Version == 0) {
         for (uint32_t i = 0; i < m_RefCount; ++i) {
-            fragments += Popcount64(m_List[i].m_FragmentationMap);
+            fragments += CountBits(m_List[i].m_FragmentationMap);
         }
     } else if (m_Version == 1) {
         fragments = bitmap::CountBelow(m_FragMap, sizeof(m_FragMap), FEC_HEADER_FRAG_MAP_BITS);
@@ -244,7 +239,7 @@ bool CRsFecHeader::Locate(uint32_t ssrc, uint16_t seq, Location* where) const
                           before + offset + RunFragmentsBefore(entry.m_FragmentationMap, offset)};
                 return true;
             }
-            before += entry.m_SeqCount + 1U + Popcount64(entry.m_FragmentationMap);
+            before += entry.m_SeqCount + 1U + CountBits(entry.m_FragmentationMap);
         } else {
             const bool holds = offset == 0 || (offset < entry.m_TailPresentPosition &&
                                                bitmap::Test(entry.m_PresentsMap, size_t{offset} + 1));

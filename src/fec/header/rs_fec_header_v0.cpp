@@ -10,10 +10,10 @@
 //
 // Byte 7 carries the flags when they all lie among offsets 0 to 7 (FWL 0);
 // otherwise it is 0 and the words carry the map.
-#include <bit>
 
 #include "fec/header/header_log.h"
 #include "fec/header/rs_fec_header.h"
+#include "frame/bit_count.h"
 #include "frame/byte_order.h"
 
 namespace DALKVURO {
@@ -211,7 +211,7 @@ size_t CRsFecHeader::ReadV0(const uint8_t* in, size_t p_len)
                 entry.m_FragmentationMap |= LoadBE32(at + 12);
             }
         }
-        fragments += static_cast<uint32_t>(std::popcount(entry.m_FragmentationMap));
+        fragments += CountBits(entry.m_FragmentationMap);
         len += FEC_HEADER_ENTRY_BYTES + FEC_HEADER_WORD_BYTES * fwl;
     }
     if (packets + fragments != m_SrcSymCount) {

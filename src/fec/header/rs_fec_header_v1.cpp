@@ -9,7 +9,6 @@
 // which leaves room for pwl. After the entries come fragMapSize (byte 1) words
 // of the block fragmentation map, whose bit p is the flag of the packet with
 // index p in entry order. Bit b of a map lies in byte b / 8 under 0x80 >> (b % 8).
-#include <bit>
 #include <cstring>
 
 #include "fec/header/bit_map.h"
@@ -33,11 +32,8 @@ void ReadPresentsMap(SSRCEntry* entry, const uint8_t* at, uint32_t pwl)
     std::memset(entry->m_PresentsMap, 0, sizeof(entry->m_PresentsMap));
     std::memcpy(entry->m_PresentsMap, at, bytes);
     entry->m_PresentsMap[0] &= PRESENTS_FIRST_BYTE_MASK;
-    uint32_t present = 0;
-    for (size_t i = 0; i < bytes; ++i) {
-        present += static_cast<uint32_t>(std::popcount(entry->m_PresentsMap[i]));
-    }
-    entry->m_SeqCount = static_cast<uint8_t>(present);
+    entry->m_SeqCount = static_cast<uint8_t>(
+        bitmap::CountBelow(entry->m_PresentsMap, sizeof(entry->m_PresentsMap), 8 * sizeof(entry->m_PresentsMap)));
     const int32_t highest = bitmap::Highest(entry->m_PresentsMap, sizeof(entry->m_PresentsMap));
     entry->m_TailPresentPosition = highest < 0 ? uint16_t{0} : static_cast<uint16_t>(highest);
 }
