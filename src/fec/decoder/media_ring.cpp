@@ -20,8 +20,12 @@ CMediaRing::CMediaRing(uint32_t ringSize) : m_slots(std::clamp<uint32_t>(ringSiz
 
 size_t CMediaRing::Home(uint32_t ssrc, uint16_t seq)
 {
-    const uint32_t mixed = (ssrc * 0x9E3779B1U) ^ (static_cast<uint32_t>(seq) * 0x85EBCA77U);
-    return (mixed ^ (mixed >> 16)) % INDEX_ENTRIES;
+    // Multiplying by 2^32 over the golden ratio and keeping the top bits spreads the
+    // consecutive numbers of a stream evenly over the index, so that the probe runs
+    // stay short; the SSRC moves each stream's pattern elsewhere.
+    static_assert(INDEX_ENTRIES == 256, "the top 8 bits pick the entry");
+    const uint32_t key = ssrc * 0x85EBCA77U + seq;
+    return (key * 0x9E3779B1U) >> 24;
 }
 
 // The entry that holds the packet, or the empty entry where it would go.
