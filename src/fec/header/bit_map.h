@@ -35,6 +35,16 @@ inline uint64_t LoadWord(const uint8_t* map, size_t bytes, size_t at)
     return LoadBE64(tail);
 }
 
+// Whether no bit of a map of `bytes` bytes is set.
+inline bool IsClear(const uint8_t* map, size_t bytes)
+{
+    uint64_t any = 0;
+    for (size_t at = 0; at < bytes; at += 8) {
+        any |= LoadWord(map, bytes, at);
+    }
+    return any == 0;
+}
+
 // Set bits among bits [0, end) of a map of `bytes` bytes; `end` may pass the map.
 inline uint32_t CountBelow(const uint8_t* map, size_t bytes, size_t end)
 {

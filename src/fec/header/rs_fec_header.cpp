@@ -100,7 +100,7 @@ bool CRsFecHeader::AddSourceSymbol(uint32_t p_NoSSRC, uint16_t p_SeqNum, bool p_
                            << unsigned{VURO_FEC_HEADER_MAX_NUM_SRC_SYM} << ")\n");
         return false;
     }
-    if (GetPositionSSRCSeq(p_NoSSRC, p_SeqNum) != -1) {
+    if (Holds(p_NoSSRC, p_SeqNum)) {
         FEC_HEADER_LOG("AddSourceSymbol", 494,
                        "The current ssrc and seqnum already existed in the header (p_NoSSRC="
                            << p_NoSSRC << ", p_SeqNum=" << p_SeqNum << ")\n");
@@ -170,7 +170,8 @@ bool CRsFecHeader::AddSourceSymbolV1(uint32_t p_NoSSRC, uint16_t p_SeqNum, bool 
 {
     uint32_t packetsBefore = 0;
     bool registered = false;
-    uint32_t packetIndex = 0;
+    const SSRCEntry* joined = nullptr;  // the entry the packet joined, at present bit joinedBit
+    uint16_t joinedBit = 0;
     for (uint32_t i = 0; i < m_RefCount && !registered; ++i) {
         SSRCEntry& entry = m_List[i];
         if (entry.m_StreamNoSSRC == p_NoSSRC) {
@@ -193,8 +194,8 @@ bool CRsFecHeader::AddSourceSymbolV1(uint32_t p_NoSSRC, uint16_t p_SeqNum, bool 
                     entry.m_TailPresentPosition = bit;
                 }
                 ++entry.m_SeqCount;
-                packetIndex =
-                    packetsBefore + 1 + bitmap::CountBelow(entry.m_PresentsMap, sizeof(entry.m_PresentsMap), bit);
+                joined = &entry;
+                joinedBit = bit;
                 registered = true;
                 continue;
             }
@@ -214,12 +215,43 @@ bool CRsFecHeader::AddSourceSymbolV1(uint32_t p_NoSSRC, uint16_t p_SeqNum, bool 
         entry.m_StreamNoSSRC = p_NoSSRC;
         entry.m_StrSeqStart = p_SeqNum;
         ++m_RefCount;
-        packetIndex = packetsBefore;
     }
     // The block's flags follow entry order, so a packet that joins an earlier
-    // entry moves the flags of every packet after it along by one.
-    bitmap::Insert128(m_FragMap, packetIndex, p_Fragmented);
+    // entry moves the flags of every packet after it along by one. While no flag
+    // is set and this packet is whole, that changes nothing.
+    if (p_Fragmented || !bitmap::IsClear(m_FragMap, sizeof(m_FragMap))) {
+        const uint32_t packetIndex =
+            joined == nullptr ? packetsBefore
+                              : packetsBefore + 1 +
+                                    bitmap::CountBelow(joined->m_PresentsMap, sizeof(joined->m_PresentsMap), joinedBit);
+        bitmap::Insert128(m_FragMap, packetIndex, p_Fragmented);
+    }
     return true;
+}
+
+bool CRsFecHeader::EntryHolds(const SSRCEntry& entry, uint32_t ssrc, uint16_t offset) const
+{
+    if (entry.m_StreamNoSSRC != ssrc) {
+        return false;
+    }
+    if (m_Version == 0) {
+        return offset <= entry.m_SeqCount;
+    }
+    return offset == 0 ||
+           (offset < entry.m_TailPresentPosition && bitmap::Test(entry.m_PresentsMap, size_t{offset} + 1));
+}
+
+bool CRsFecHeader::Holds(uint32_t ssrc, uint16_t seq) const
+{
+    if (m_Version != 0 && m_Version != 1) {
+        return false;
+    }
+    for (uint32_t i = 0; i < m_RefCount; ++i) {
+        if (EntryHolds(m_List[i], ssrc, static_cast<uint16_t>(seq - m_List[i].m_StrSeqStart))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CRsFecHeader::Locate(uint32_t ssrc, uint16_t seq, Location* where) const
@@ -233,17 +265,16 @@ bool CRsFecHeader::Locate(uint32_t ssrc, uint16_t seq, Location* where) const
     for (uint32_t i = 0; i < m_RefCount; ++i) {
         const SSRCEntry& entry = m_List[i];
         const auto offset = static_cast<uint16_t>(seq - entry.m_StrSeqStart);
+        const bool holds = EntryHolds(entry, ssrc, offset);
         if (m_Version == 0) {
-            if (entry.m_StreamNoSSRC == ssrc && offset <= entry.m_SeqCount) {
+            if (holds) {
                 *where = {static_cast<uint8_t>(i), offset, packetsBefore + offset,
                           before + offset + RunFragmentsBefore(entry.m_FragmentationMap, offset)};
                 return true;
             }
             before += entry.m_SeqCount + 1U + CountBits(entry.m_FragmentationMap);
         } else {
-            const bool holds = offset == 0 || (offset < entry.m_TailPresentPosition &&
-                                               bitmap::Test(entry.m_PresentsMap, size_t{offset} + 1));
-            if (entry.m_StreamNoSSRC == ssrc && holds) {
+            if (holds) {
                 const uint32_t index =
                     packetsBefore + (offset == 0
                                          ? 0U

@@ -107,6 +107,10 @@ private:
         uint32_t position;     // first source symbol
     };
     bool Locate(uint32_t ssrc, uint16_t seq, Location* where) const;
+    // Whether a packet is registered: what Locate finds, without working out where.
+    bool Holds(uint32_t ssrc, uint16_t seq) const;
+    // Whether this entry holds the packet at this offset from its first one (version 0 or 1).
+    bool EntryHolds(const SSRCEntry& entry, uint32_t ssrc, uint16_t offset) const;
     bool AddSourceSymbolV0(uint32_t p_NoSSRC, uint16_t p_SeqNum, bool p_Fragmented);
     bool AddSourceSymbolV1(uint32_t p_NoSSRC, uint16_t p_SeqNum, bool p_Fragmented);
     // The fragmented flag of the packet with this index in entry order (version 1).
