@@ -15,6 +15,10 @@ constexpr uint32_t CountBits(uint64_t v)
 #if defined(__POPCNT__) || defined(__aarch64__) || defined(_M_ARM64)
     return static_cast<uint32_t>(std::popcount(v));
 #else
+    // The maps counted are mostly empty.
+    if (v == 0) {
+        return 0;
+    }
     v = v - ((v >> 1) & 0x5555555555555555ULL);
     v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
     v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;

@@ -66,6 +66,7 @@ void CMediaRing::Unindex(uint32_t slot)
 
 void CMediaRing::Empty(uint32_t slot)
 {
+    ++m_changes;
     Unindex(slot);
     m_slots[slot].length = 0;
     m_slots[slot].ssrc = 0;
@@ -100,6 +101,7 @@ uint32_t CMediaRing::LiveSlotsInStoringOrder(uint32_t ssrc, uint32_t call,
 
 void CMediaRing::Store(uint32_t ssrc, uint16_t seq, const uint8_t* payload, size_t size, uint32_t call)
 {
+    ++m_changes;
     uint32_t target = m_writeIndex;
     const uint8_t found = m_index[Probe(ssrc, seq)];
     if (found != NO_SLOT) {
@@ -159,6 +161,7 @@ void CMediaRing::CloseGapsBelowWriteIndex()
             continue;
         }
         if (slot != filled) {
+            ++m_changes;
             // Whole slots change places, buffers included: no payload is copied.
             Unindex(slot);
             std::swap(m_slots[slot], m_slots[filled]);
@@ -171,6 +174,7 @@ void CMediaRing::CloseGapsBelowWriteIndex()
 
 void CMediaRing::Clear()
 {
+    ++m_changes;
     for (Slot& slot : m_slots) {
         slot.length = 0;
         slot.ssrc = 0;

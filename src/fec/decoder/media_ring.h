@@ -43,6 +43,10 @@ public:
     uint16_t Seq(int slot) const { return m_slots[static_cast<size_t>(slot)].seq; }
     bool IsLive(int slot, uint32_t call) const;
     uint32_t WriteIndex() const { return m_writeIndex; }
+    uint32_t StoredAtCall(int slot) const { return m_slots[static_cast<size_t>(slot)].storedAtCall; }
+    // Counts every change of what the ring holds or where, so that a reader can tell
+    // that what it found is still so.
+    uint32_t Changes() const { return m_changes; }
 
     // Calls visit(seq) for every live packet of the stream, in the order the packets
     // were stored, whichever slots they hold.
@@ -81,6 +85,7 @@ private:
 
     std::vector<Slot> m_slots;
     uint32_t m_writeIndex = 0;
+    uint32_t m_changes = 0;
     std::array<uint8_t, INDEX_ENTRIES> m_index{};
 };
 

@@ -188,6 +188,7 @@ void CVuroRSRecoveryDecoder::ViewBlock(const CRsFecHeader& header, BlockView& vi
 {
     const uint32_t k = header.GetSrcSymCount();
     view.presentSymbols = 0;
+    view.oldestStoredAtCall = m_call;
     view.memberCount = 0;
     std::fill(view.kinds.begin(), view.kinds.begin() + k, SymbolKind::UNLISTED);
     std::bitset<MAX_RING_SIZE> seen;
@@ -206,10 +207,29 @@ void CVuroRSRecoveryDecoder::ViewBlock(const CRsFecHeader& header, BlockView& vi
         }
         seen[static_cast<size_t>(slot)] = true;
         view.presentSymbols += width;
+        const uint32_t storedAt = m_ring.StoredAtCall(slot);
+        if (m_call - storedAt > m_call - view.oldestStoredAtCall) {
+            view.oldestStoredAtCall = storedAt;
+        }
         if (position + width <= MAX_SOURCE_SYMBOLS) {
             view.members[view.memberCount++] = {static_cast<uint8_t>(slot), static_cast<uint8_t>(position), fragmented};
         }
     });
+}
+
+void CVuroRSRecoveryDecoder::ViewQueuedBlock(CRepairQueue::BlockRef block)
+{
+    // A block's repair packets mostly come one after another, with no media packet
+    // between them: each would find the same packets again.
+    const bool current = m_viewSource && m_viewSource->block.entry == block.entry &&
+                         m_viewSource->block.generation == block.generation &&
+                         m_viewSource->ringChanges == m_ring.Changes() &&
+                         !HasExpired(m_view.oldestStoredAtCall, m_call);
+    if (current) {
+        return;
+    }
+    ViewBlock(m_queue.Header(block), m_view);
+    m_viewSource = ViewSource{block, m_ring.Changes()};
 }
 
 uint32_t CVuroRSRecoveryDecoder::PresentSymbols(const CRsFecHeader& header)
@@ -232,7 +252,7 @@ int CVuroRSRecoveryDecoder::recover(CRepairQueue::BlockRef block)
         RevisitFinishedBlock(blockNumber, header.GetStrSeqStart(0));
         return 0;
     }
-    ViewBlock(header, m_view);
+    ViewQueuedBlock(block);
     if (m_view.presentSymbols < k) {
         // The undecided block was found complete: a packet of it that has left the ring
         // since is not lost, and is not handed back again.
@@ -258,7 +278,7 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
             return 0;
         }
         header = &m_queue.Header(block);
-        ViewBlock(*header, m_view);
+        ViewQueuedBlock(block);
         if (m_view.presentSymbols >= k || m_view.presentSymbols + m_queue.SymbolCount(block) < k) {
             return 0;
         }

@@ -67,6 +67,7 @@ private:
     // What the ring holds of one block, worked out from its header.
     struct BlockView {
         uint32_t presentSymbols = 0;
+        uint32_t oldestStoredAtCall = 0;  // of the packets found
         uint32_t memberCount = 0;
         std::array<Member, MAX_SOURCE_SYMBOLS> members{};
         std::array<SymbolKind, 256> kinds{};
@@ -105,6 +106,8 @@ private:
     void EndWaitOfUndecidedBlock(uint16_t blockNumber);
 
     void ViewBlock(const CRsFecHeader& header, BlockView& view);
+    // m_view of a queued block, worked out anew only when it may have changed.
+    void ViewQueuedBlock(CRepairQueue::BlockRef block);
     uint32_t PresentSymbols(const CRsFecHeader& header);
     // Fills the inputs with the block's source symbols (leaving one slot out, or none
     // with -1) and then its queued repair symbols; the number of source symbols.
@@ -160,6 +163,13 @@ private:
 
     IFecScheme* m_fecScheme = nullptr;
     BlockView m_view;
+    // What m_view shows and was worked out from: it stays true while the ring is as it
+    // was and none of the packets found has grown too old to be found again.
+    struct ViewSource {
+        CRepairQueue::BlockRef block;
+        uint32_t ringChanges = 0;
+    };
+    std::optional<ViewSource> m_viewSource;
     std::array<FecSymbol, MAX_ENCODING_SYMBOLS> m_inputs{};
     // The two halves of fragmented packets, each behind its own length prefix.
     std::unique_ptr<uint8_t[]> m_halves;
