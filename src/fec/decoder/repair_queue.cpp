@@ -1,5 +1,7 @@
 #include "fec/decoder/repair_queue.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace DALKVURO {
@@ -36,19 +38,20 @@ CRepairQueue::BlockRef CRepairQueue::Add(const uint8_t* symbol, uint16_t length,
     CRsFecHeader& incoming = m_blocks[m_spare].header;
     const uint8_t index = incoming.GetEncSymIdx();
     uint16_t entry = NO_ENTRY;
-    for (size_t i = 0; i < m_blocks.size() && entry == NO_ENTRY; ++i) {
+    ForEachEntryInUse([&](uint16_t i) {
         Block& candidate = m_blocks[i];
-        if (candidate.symbols == 0 || candidate.symbolLength != length ||
+        if (candidate.symbolLength != length ||
             candidate.header.GetSourceBlockNumber() != incoming.GetSourceBlockNumber()) {
-            continue;
+            return false;
         }
         // Headers compare with their symbol index; the copies of one block differ in that alone.
         incoming.SetEncSymIdx(candidate.header.GetEncSymIdx());
         if (candidate.header == incoming) {
-            entry = static_cast<uint16_t>(i);
+            entry = i;
         }
         incoming.SetEncSymIdx(index);
-    }
+        return entry != NO_ENTRY;
+    });
 
     if (entry == NO_ENTRY) {
         entry = m_spare;
@@ -80,6 +83,23 @@ CRepairQueue::BlockRef CRepairQueue::Add(const uint8_t* symbol, uint16_t length,
     return {entry, block.generation};
 }
 
+template <typename Visit>
+void CRepairQueue::ForEachEntryInUse(Visit visit) const
+{
+    constexpr size_t WORD_BITS = 64;
+    std::array<uint64_t, (REPAIR_QUEUE_LIMIT + WORD_BITS) / WORD_BITS> inUse{};
+    for (const Packet& packet : m_packets) {
+        inUse[packet.entry / WORD_BITS] |= uint64_t{1} << (packet.entry % WORD_BITS);
+    }
+    for (size_t w = 0; w < inUse.size(); ++w) {
+        for (uint64_t bits = inUse[w]; bits != 0; bits &= bits - 1) {
+            if (visit(static_cast<uint16_t>(w * WORD_BITS + static_cast<size_t>(std::countr_zero(bits))))) {
+                return;
+            }
+        }
+    }
+}
+
 void CRepairQueue::Release(const Packet& packet)
 {
     m_freeBuffers.push_back(packet.symbol);
@@ -106,13 +126,13 @@ void CRepairQueue::RemoveIf(Drop drop)
 
 bool CRepairQueue::HoldsBlockOf(uint16_t blockNumber, uint32_t firstSsrc) const
 {
-    for (const Block& block : m_blocks) {
-        if (block.symbols != 0 && block.header.GetSourceBlockNumber() == blockNumber &&
-            block.header.GetStreamNoSSRC(0) == firstSsrc) {
-            return true;
-        }
-    }
-    return false;
+    bool holds = false;
+    ForEachEntryInUse([&](uint16_t i) {
+        const CRsFecHeader& header = m_blocks[i].header;
+        holds = header.GetSourceBlockNumber() == blockNumber && header.GetStreamNoSSRC(0) == firstSsrc;
+        return holds;
+    });
+    return holds;
 }
 
 std::optional<uint8_t> CRepairQueue::OtherVersionOf(uint16_t blockNumber, uint8_t version) const
@@ -139,6 +159,9 @@ std::optional<CRepairQueue::BlockRef> CRepairQueue::LatestOf(uint16_t blockNumbe
 
 std::optional<CRepairQueue::BlockRef> CRepairQueue::FirstListing(uint32_t ssrc, uint16_t seq) const
 {
+    if (m_packets.empty()) {
+        return std::nullopt;
+    }
     std::bitset<REPAIR_QUEUE_LIMIT + 1> asked;
     for (const Packet& packet : m_packets) {
         if (asked[packet.entry]) {

@@ -103,6 +103,10 @@ private:
     };
 
     void Release(const Packet& packet);
+    // Calls stop = visit(entry) for the block entries in use, by ascending number, until
+    // one answers true. The entries in use are those of the queued packets, which are few.
+    template <typename Visit>
+    void ForEachEntryInUse(Visit visit) const;
     template <typename Drop>
     void RemoveIf(Drop drop);
 
