@@ -112,8 +112,8 @@ int CVuroRSRecoveryDecoder::ReceiveMedia(uint32_t ssrc, uint16_t seq, const uint
         m_ring.Store(ssrc, seq, data, size, m_call);
         DebugStoredMedia(ssrc, seq);
     }
-    const auto block = m_queue.FirstListing(ssrc, seq);
-    return block ? recover(*block) : 0;
+    CRepairQueue::BlockRef block;
+    return m_queue.FirstListing(ssrc, seq, &block) ? recover(block) : 0;
 }
 
 int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, size_t size)

@@ -157,23 +157,21 @@ std::optional<CRepairQueue::BlockRef> CRepairQueue::LatestOf(uint16_t blockNumbe
     return std::nullopt;
 }
 
-std::optional<CRepairQueue::BlockRef> CRepairQueue::FirstListing(uint32_t ssrc, uint16_t seq) const
+bool CRepairQueue::FirstListing(uint32_t ssrc, uint16_t seq, BlockRef* block) const
 {
-    if (m_packets.empty()) {
-        return std::nullopt;
-    }
     std::bitset<REPAIR_QUEUE_LIMIT + 1> asked;
     for (const Packet& packet : m_packets) {
         if (asked[packet.entry]) {
             continue;
         }
         asked[packet.entry] = true;
-        const Block& block = m_blocks[packet.entry];
-        if (block.header.GetPositionSSRCSeq(ssrc, seq) >= 0) {
-            return BlockRef{packet.entry, block.generation};
+        const Block& candidate = m_blocks[packet.entry];
+        if (candidate.header.GetPositionSSRCSeq(ssrc, seq) >= 0) {
+            *block = BlockRef{packet.entry, candidate.generation};
+            return true;
         }
     }
-    return std::nullopt;
+    return false;
 }
 
 void CRepairQueue::DropUpTo(uint16_t blockNumber)

@@ -51,9 +51,10 @@ public:
     std::optional<uint8_t> OtherVersionOf(uint16_t blockNumber, uint8_t version) const;
     // The block entry of the packet of this block number that arrived last.
     std::optional<BlockRef> LatestOf(uint16_t blockNumber) const;
-    // The block entry of the first packet, in arrival order, whose header lists this
-    // media packet.
-    std::optional<BlockRef> FirstListing(uint32_t ssrc, uint16_t seq) const;
+    // Whether a queued packet's header lists this media packet; block is then the entry
+    // of the first such packet in arrival order. (Asked for every media packet: a
+    // plain flag returns cheaper than an optional.)
+    bool FirstListing(uint32_t ssrc, uint16_t seq, BlockRef* block) const;
 
     // Calls visit(symbol, length, index) for the symbols of a block entry, in arrival order.
     template <typename Visit>
