@@ -28,15 +28,24 @@ constexpr size_t CHECKSUM_SKIPPED_BYTE = 4;
 constexpr uint64_t MAP_BELOW_FIRST_BYTE = 0x00FFFFFFFFFFFFFFULL;
 constexpr uint64_t MAP_SECOND_WORD = 0x00000000FFFFFFFFULL;
 
+// The sum, over the positions i but the skipped one, of byte[i] * MULTIPLIER +
+// INCREMENT + i, modulo 2^64: taken as MULTIPLIER times the bytes' sum, plus
+// INCREMENT per position, plus the positions' sum, which needs no multiplication
+// per byte.
 uint64_t Checksum(const uint8_t* bytes, size_t length)
 {
-    uint64_t sum = 0;
+    uint64_t byteSum = 0;
     for (size_t i = 0; i < length; ++i) {
-        if (i != CHECKSUM_SKIPPED_BYTE) {
-            sum += bytes[i] * CHECKSUM_MULTIPLIER + CHECKSUM_INCREMENT + i;
-        }
+        byteSum += bytes[i];
     }
-    return sum;
+    uint64_t positions = length;
+    uint64_t positionSum = uint64_t{length} * (length - 1) / 2;
+    if (length > CHECKSUM_SKIPPED_BYTE) {
+        byteSum -= bytes[CHECKSUM_SKIPPED_BYTE];
+        --positions;
+        positionSum -= CHECKSUM_SKIPPED_BYTE;
+    }
+    return byteSum * CHECKSUM_MULTIPLIER + positions * CHECKSUM_INCREMENT + positionSum;
 }
 
 // Fragmentation words a version-0 entry needs for its map.
