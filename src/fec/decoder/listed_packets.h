@@ -4,8 +4,11 @@
 // pass instead of one search per packet.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 
+#include "fec/header/bit_map.h"
 #include "fec/header/rs_fec_header.h"
 #include "frame/bit_count.h"
 
@@ -42,15 +45,25 @@ void ForEachListedPacket(const CRsFecHeader& header, Visit visit)
             uint16_t bytes = 0;
             header.GetPresentsMap(entry, &presents, &bytes);
             uint32_t index = packetIndex;
-            for (uint32_t bit = 1; bit < 8U * bytes; ++bit) {
-                const bool listed = bit == 1 || (presents[bit / 8] & (0x80U >> (bit % 8))) != 0;
-                if (!listed) {
-                    continue;
-                }
+            const auto visitBit = [&](size_t bit) {
                 const bool fragmented = header.GetFragmentationByIndex(index);
                 visit(ssrc, static_cast<uint16_t>(first + bit - 1), position, fragmented);
                 position += fragmented ? 2U : 1U;
                 ++index;
+            };
+            if (bytes != 0) {
+                visitBit(1);
+            }
+            // The set bits from bit 2 on, a word at a time; bit b of a word taken at byte
+            // `at` is word bit 63 - (b - 8 * at).
+            for (size_t at = 0; at < bytes; at += 8) {
+                uint64_t word = bitmap::LoadWord(presents, bytes, at);
+                if (at == 0) {
+                    word &= ~uint64_t{0} >> 2;
+                }
+                for (; word != 0; word &= ~(uint64_t{1} << (63 - std::countl_zero(word)))) {
+                    visitBit(8 * at + static_cast<size_t>(std::countl_zero(word)));
+                }
             }
             packetIndex += count + 1U;
             // An entry whose map holds fewer packets than its count leaves positions unused.

@@ -75,12 +75,6 @@ uint32_t CRsFecHeader::GetNumExtraFragments() const
     return fragments;
 }
 
-bool CRsFecHeader::BlockFragBit(uint32_t packetIndex) const
-{
-    // A parsed header may list more packets than the map has bits; those read as whole.
-    return packetIndex < FEC_HEADER_FRAG_MAP_BITS && bitmap::Test(m_FragMap, packetIndex);
-}
-
 bool CRsFecHeader::AddSourceSymbol(uint32_t p_NoSSRC, uint16_t p_SeqNum, bool p_Fragmented)
 {
     const unsigned extra = p_Fragmented ? 1U : 0U;

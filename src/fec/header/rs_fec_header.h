@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fec/header/bit_map.h"
 #include "vuro/fec_header.h"
 
 namespace DALKVURO {
@@ -113,8 +114,12 @@ private:
     bool EntryHolds(const SSRCEntry& entry, uint32_t ssrc, uint16_t offset) const;
     bool AddSourceSymbolV0(uint32_t p_NoSSRC, uint16_t p_SeqNum, bool p_Fragmented);
     bool AddSourceSymbolV1(uint32_t p_NoSSRC, uint16_t p_SeqNum, bool p_Fragmented);
-    // The fragmented flag of the packet with this index in entry order (version 1).
-    bool BlockFragBit(uint32_t packetIndex) const;
+    // The fragmented flag of the packet with this index in entry order (version 1). A
+    // parsed header may list more packets than the map has bits; those read as whole.
+    bool BlockFragBit(uint32_t packetIndex) const
+    {
+        return packetIndex < FEC_HEADER_FRAG_MAP_BITS && bitmap::Test(m_FragMap, packetIndex);
+    }
     void ApplyCounts();
 
     size_t GenerateV0(uint8_t* out, size_t p_len) const;

@@ -28,9 +28,22 @@ constexpr uint8_t PRESENTS_FIRST_BYTE_MASK = 0x3F;
 
 void ReadPresentsMap(SSRCEntry* entry, const uint8_t* at, uint32_t pwl)
 {
-    const size_t bytes = 2 + FEC_HEADER_WORD_BYTES * pwl;
     std::memset(entry->m_PresentsMap, 0, sizeof(entry->m_PresentsMap));
-    std::memcpy(entry->m_PresentsMap, at, bytes);
+    // One fixed-length copy per pwl, which the compiler lays out in place.
+    switch (pwl) {
+        case 0:
+            std::memcpy(entry->m_PresentsMap, at, 2);
+            break;
+        case 1:
+            std::memcpy(entry->m_PresentsMap, at, 2 + FEC_HEADER_WORD_BYTES);
+            break;
+        case 2:
+            std::memcpy(entry->m_PresentsMap, at, 2 + 2 * FEC_HEADER_WORD_BYTES);
+            break;
+        default:
+            std::memcpy(entry->m_PresentsMap, at, 2 + 3 * FEC_HEADER_WORD_BYTES);
+            break;
+    }
     entry->m_PresentsMap[0] &= PRESENTS_FIRST_BYTE_MASK;
     entry->m_SeqCount = static_cast<uint8_t>(
         bitmap::CountBelow(entry->m_PresentsMap, sizeof(entry->m_PresentsMap), 8 * sizeof(entry->m_PresentsMap)));
