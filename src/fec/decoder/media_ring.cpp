@@ -103,12 +103,15 @@ void CMediaRing::Store(uint32_t ssrc, uint16_t seq, const uint8_t* payload, size
 {
     ++m_changes;
     uint32_t target = m_writeIndex;
-    const uint8_t found = m_index[Probe(ssrc, seq)];
+    size_t entry = Probe(ssrc, seq);
+    const uint8_t found = m_index[entry];
     if (found != NO_SLOT) {
         target = found;
     } else {
         if (m_slots[target].length != 0) {
             Empty(target);
+            // Emptying moves entries back: the packet's place may have moved too.
+            entry = Probe(ssrc, seq);
         }
         m_writeIndex = (m_writeIndex + 1) % Size();
     }
@@ -122,7 +125,7 @@ void CMediaRing::Store(uint32_t ssrc, uint16_t seq, const uint8_t* payload, size
     if (found == NO_SLOT) {
         slot.ssrc = ssrc;
         slot.seq = seq;
-        Index(target);
+        m_index[entry] = static_cast<uint8_t>(target);
     }
 }
 
