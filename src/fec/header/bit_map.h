@@ -25,14 +25,18 @@ inline void Write(uint8_t* map, size_t bit, bool value)
 
 // Bytes [at, at + 8) of a map of `bytes` bytes (at below bytes) as one big-endian
 // word, so that map bit at * 8 + i is word bit 63 - i; bytes past the map read as 0.
+// A short word is put together in a register: a copy through memory would make the
+// processor wait for the copy's stores before it can load the word.
 inline uint64_t LoadWord(const uint8_t* map, size_t bytes, size_t at)
 {
     if (at + 8 <= bytes) {
         return LoadBE64(map + at);
     }
-    uint8_t tail[8] = {};
-    std::memcpy(tail, map + at, bytes - at);
-    return LoadBE64(tail);
+    uint64_t word = 0;
+    for (size_t i = at; i < bytes; ++i) {
+        word |= uint64_t{map[i]} << (56 - 8 * (i - at));
+    }
+    return word;
 }
 
 // Whether no bit of a map of `bytes` bytes is set.

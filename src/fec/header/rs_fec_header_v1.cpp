@@ -9,11 +9,13 @@
 // which leaves room for pwl. After the entries come fragMapSize (byte 1) words
 // of the block fragmentation map, whose bit p is the flag of the packet with
 // index p in entry order. Bit b of a map lies in byte b / 8 under 0x80 >> (b % 8).
+#include <bit>
 #include <cstring>
 
 #include "fec/header/bit_map.h"
 #include "fec/header/header_log.h"
 #include "fec/header/rs_fec_header.h"
+#include "frame/bit_count.h"
 #include "frame/byte_order.h"
 
 namespace DALKVURO {
@@ -28,27 +30,21 @@ constexpr uint8_t PRESENTS_FIRST_BYTE_MASK = 0x3F;
 
 void ReadPresentsMap(SSRCEntry* entry, const uint8_t* at, uint32_t pwl)
 {
-    std::memset(entry->m_PresentsMap, 0, sizeof(entry->m_PresentsMap));
-    // One fixed-length copy per pwl, which the compiler lays out in place.
-    switch (pwl) {
-        case 0:
-            std::memcpy(entry->m_PresentsMap, at, 2);
-            break;
-        case 1:
-            std::memcpy(entry->m_PresentsMap, at, 2 + FEC_HEADER_WORD_BYTES);
-            break;
-        case 2:
-            std::memcpy(entry->m_PresentsMap, at, 2 + 2 * FEC_HEADER_WORD_BYTES);
-            break;
-        default:
-            std::memcpy(entry->m_PresentsMap, at, 2 + 3 * FEC_HEADER_WORD_BYTES);
-            break;
+    const size_t bytes = 2 + FEC_HEADER_WORD_BYTES * pwl;
+    // The map's two words, counted as read rather than loaded back from the map; the
+    // top two bits of the first are pwl.
+    const uint64_t high = bitmap::LoadWord(at, bytes, 0) & (~uint64_t{0} >> 2);
+    const uint64_t low = bytes > 8 ? bitmap::LoadWord(at, bytes, 8) : 0;
+    uint8_t map[16];
+    StoreBE64(map, high);
+    StoreBE64(map + 8, low);
+    std::memcpy(entry->m_PresentsMap, map, sizeof(entry->m_PresentsMap));
+    entry->m_SeqCount = static_cast<uint8_t>(CountBits(high) + CountBits(low));
+    if (low != 0) {
+        entry->m_TailPresentPosition = static_cast<uint16_t>(127 - std::countr_zero(low));
+    } else {
+        entry->m_TailPresentPosition = high != 0 ? static_cast<uint16_t>(63 - std::countr_zero(high)) : uint16_t{0};
     }
-    entry->m_PresentsMap[0] &= PRESENTS_FIRST_BYTE_MASK;
-    entry->m_SeqCount = static_cast<uint8_t>(
-        bitmap::CountBelow(entry->m_PresentsMap, sizeof(entry->m_PresentsMap), 8 * sizeof(entry->m_PresentsMap)));
-    const int32_t highest = bitmap::Highest(entry->m_PresentsMap, sizeof(entry->m_PresentsMap));
-    entry->m_TailPresentPosition = highest < 0 ? uint16_t{0} : static_cast<uint16_t>(highest);
 }
 
 uint32_t CRsFecHeader::FragMapWords() const
