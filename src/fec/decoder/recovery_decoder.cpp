@@ -189,12 +189,15 @@ void CVuroRSRecoveryDecoder::ViewBlock(const CRsFecHeader& header, BlockView& vi
     const uint32_t k = header.GetSrcSymCount();
     view.presentSymbols = 0;
     view.oldestStoredAtCall = m_call;
+    view.foundSlots.reset();
+    view.everyPacketLookedUp = true;
     view.memberCount = 0;
     std::fill(view.kinds.begin(), view.kinds.begin() + k, SymbolKind::UNLISTED);
     std::bitset<MAX_RING_SIZE> seen;
     ForEachListedPacket(header, [&](uint32_t ssrc, uint16_t seq, uint32_t position, bool fragmented) {
         const uint32_t width = fragmented ? 2U : 1U;
         if (position + width > k) {
+            view.everyPacketLookedUp = false;
             return;
         }
         view.kinds[position] = fragmented ? SymbolKind::FIRST_HALF : SymbolKind::WHOLE_PACKET;
@@ -206,6 +209,7 @@ void CVuroRSRecoveryDecoder::ViewBlock(const CRsFecHeader& header, BlockView& vi
             return;
         }
         seen[static_cast<size_t>(slot)] = true;
+        view.foundSlots[static_cast<size_t>(slot)] = true;
         view.presentSymbols += width;
         const uint32_t storedAt = m_ring.StoredAtCall(slot);
         if (m_call - storedAt > m_call - view.oldestStoredAtCall) {
@@ -221,15 +225,18 @@ void CVuroRSRecoveryDecoder::ViewQueuedBlock(CRepairQueue::BlockRef block)
 {
     // A block's repair packets mostly come one after another, with no media packet
     // between them: each would find the same packets again.
-    const bool current = m_viewSource && m_viewSource->block.entry == block.entry &&
-                         m_viewSource->block.generation == block.generation &&
-                         m_viewSource->ringChanges == m_ring.Changes() &&
-                         !HasExpired(m_view.oldestStoredAtCall, m_call);
-    if (current) {
+    if (ViewIsCurrent() && m_viewSource->block.entry == block.entry &&
+        m_viewSource->block.generation == block.generation) {
         return;
     }
     ViewBlock(m_queue.Header(block), m_view);
-    m_viewSource = ViewSource{block, m_ring.Changes()};
+    m_viewSource = ViewSource{block, m_ring.Changes(), m_viewSource ? m_viewSource->number + 1 : 0};
+}
+
+bool CVuroRSRecoveryDecoder::ViewIsCurrent() const
+{
+    return m_viewSource && m_viewSource->ringChanges == m_ring.Changes() &&
+           !HasExpired(m_view.oldestStoredAtCall, m_call);
 }
 
 uint32_t CVuroRSRecoveryDecoder::PresentSymbols(const CRsFecHeader& header)
@@ -299,6 +306,7 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
         }
     }
     m_lastRecoveredHeader = *header;
+    m_lastRecoveredView = m_viewSource->number;
     m_lastRecoveredAtCall = m_call;
     m_haveLastRecovered = true;
     if (!PlanDeliveries(area, rebuilt, m_queue.SymbolLength(block))) {
@@ -546,13 +554,20 @@ void CVuroRSRecoveryDecoder::RevisitFinishedBlock(uint16_t blockNumber, uint16_t
 void CVuroRSRecoveryDecoder::FlushWith(uint16_t blockNumber)
 {
     if (m_haveLastRecovered && !HasExpired(m_lastRecoveredAtCall, m_call)) {
+        // Right after a recovery the view of its block still tells where its packets are.
+        const bool viewed =
+            ViewIsCurrent() && m_lastRecoveredView == m_viewSource->number && m_view.everyPacketLookedUp;
         std::bitset<MAX_RING_SIZE> listed;
-        ForEachListedPacket(m_lastRecoveredHeader, [this, &listed](uint32_t ssrc, uint16_t seq, uint32_t, bool) {
-            const int slot = m_ring.Find(ssrc, seq, m_call);
-            if (slot != CMediaRing::NOT_FOUND) {
-                listed[static_cast<size_t>(slot)] = true;
-            }
-        });
+        if (viewed) {
+            listed = m_view.foundSlots;
+        } else {
+            ForEachListedPacket(m_lastRecoveredHeader, [this, &listed](uint32_t ssrc, uint16_t seq, uint32_t, bool) {
+                const int slot = m_ring.Find(ssrc, seq, m_call);
+                if (slot != CMediaRing::NOT_FOUND) {
+                    listed[static_cast<size_t>(slot)] = true;
+                }
+            });
+        }
         m_ring.DropBelowWriteIndex(listed);
     }
     m_queue.DropUpTo(blockNumber);

@@ -68,6 +68,8 @@ private:
     struct BlockView {
         uint32_t presentSymbols = 0;
         uint32_t oldestStoredAtCall = 0;  // of the packets found
+        std::bitset<MAX_RING_SIZE> foundSlots;
+        bool everyPacketLookedUp = true;  // none was passed over for standing beyond k
         uint32_t memberCount = 0;
         std::array<Member, MAX_SOURCE_SYMBOLS> members{};
         std::array<SymbolKind, 256> kinds{};
@@ -168,8 +170,12 @@ private:
     struct ViewSource {
         CRepairQueue::BlockRef block;
         uint32_t ringChanges = 0;
+        uint32_t number = 0;  // counts the views worked out
     };
     std::optional<ViewSource> m_viewSource;
+    // m_view is of the last recovered header while its source has this number.
+    std::optional<uint32_t> m_lastRecoveredView;
+    bool ViewIsCurrent() const;
     std::array<FecSymbol, MAX_ENCODING_SYMBOLS> m_inputs{};
     // The two halves of fragmented packets, each behind its own length prefix.
     std::unique_ptr<uint8_t[]> m_halves;
