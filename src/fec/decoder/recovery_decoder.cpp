@@ -305,7 +305,7 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
             std::swap(area.out[j - 1], area.out[j]);
         }
     }
-    m_lastRecoveredHeader = *header;
+    m_lastRecoveredHeader.CopyListedPackets(*header);
     m_lastRecoveredView = m_viewSource->number;
     m_lastRecoveredAtCall = m_call;
     m_haveLastRecovered = true;

@@ -142,7 +142,7 @@ private:
     CRecoveryStats m_stats;
     CRecoveredBlocks m_recovered;
 
-    CRsFecHeader m_lastRecoveredHeader;
+    CRsFecHeader m_lastRecoveredHeader;  // only its listed packets are read: see CopyListedPackets
     uint32_t m_lastRecoveredAtCall = 0;
     bool m_haveLastRecovered = false;
     uint8_t m_lastBlockRecoveryCount = 0;

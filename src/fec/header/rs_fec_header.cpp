@@ -434,6 +434,21 @@ void CRsFecHeader::GetPresentsMap(uint8_t index, const uint8_t** map, uint16_t* 
     }
 }
 
+void CRsFecHeader::CopyListedPackets(const CRsFecHeader& other)
+{
+    m_Version = other.m_Version;
+    m_SourceBlockNumber = other.m_SourceBlockNumber;
+    m_EncSymIdx = other.m_EncSymIdx;
+    m_EncSymCount = other.m_EncSymCount;
+    m_SrcSymCount = other.m_SrcSymCount;
+    m_PacketCount = other.m_PacketCount;
+    m_NumRepairSymbols = other.m_NumRepairSymbols;
+    m_CheckSum = other.m_CheckSum;
+    m_RefCount = other.m_RefCount;
+    std::memcpy(m_List, other.m_List, sizeof(SSRCEntry) * other.m_RefCount);
+    std::memcpy(m_FragMap, other.m_FragMap, sizeof(m_FragMap));
+}
+
 bool CRsFecHeader::operator==(const CRsFecHeader& other) const
 {
     if (m_Version != other.m_Version || m_SourceBlockNumber != other.m_SourceBlockNumber ||

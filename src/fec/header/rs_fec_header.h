@@ -87,6 +87,12 @@ public:
 
     bool operator==(const CRsFecHeader& other) const;
 
+    // Copies what a walk over the other header's packets reads (every field, the
+    // entries in use and the block map), not its entries beyond m_RefCount, which
+    // only a later registration or version change could show. Cheaper than a whole
+    // copy, which is mostly unused entries.
+    void CopyListedPackets(const CRsFecHeader& other);
+
     // Readers of a serialised header in place.
     static void SetEncSymIdxOnHeader(uint8_t index, uint8_t* header);
     static uint8_t GetVersionFromHeader(const uint8_t* header);
