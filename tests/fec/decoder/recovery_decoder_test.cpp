@@ -249,6 +249,22 @@ TEST_F(RecoveryDecoder, ARepairPacketQueuedLongAgoIsForgotten)
     EXPECT_TRUE(delivered.empty());
 }
 
+TEST_F(RecoveryDecoder, PacketsThatGrowTooOldBetweenTwoRepairPacketsOfTheirBlockAreNotUsed)
+{
+    const std::vector<Media> block = MediaRun(3, 5, 3, 10);
+    const std::vector<Bytes> repairs = RepairPackets(block, 9, 2);
+    Give(block[0]);
+    EXPECT_EQ(Repair(repairs[0]), 0);  // two packets are missing; wait for one more symbol
+    // Calls that change nothing stored, until the media packet is too old and the
+    // first repair packet just young enough still.
+    const Bytes junk(3, 0);
+    for (uint32_t i = 0; i < STORED_PACKET_LIFETIME_CALLS - 2; ++i) {
+        decoder.receiveInd(0, 0, junk.data(), junk.size(), true);
+    }
+    EXPECT_EQ(Repair(repairs[1]), 0);
+    EXPECT_TRUE(delivered.empty());
+}
+
 TEST_F(RecoveryDecoder, TheFlushOfABlockDropsQueuedBlocksJustBeforeItAcrossTheWrap)
 {
     // Block 65535 waits for a second symbol; block 1 completes and is flushed, which
