@@ -115,7 +115,11 @@ void CVuroRSRecoveryEncoder::RegisterListed(SourceBlock& block, uint32_t request
 {
     m_header.Clear();
     m_header.SetVersion(m_current_header_version);
-    for (uint32_t i = 0; i < m_listed; ++i) {
+    // Mostly the block is one stream's packets numbered one after another, none split:
+    // one entry, registered at once.
+    const bool run = IsOneRun(block) &&
+                     m_header.AddSourceSymbolRun(block.slots[m_order[0]].ssrc, block.slots[m_order[0]].seq, m_listed);
+    for (uint32_t i = 0; i < m_listed && !run; ++i) {
         const SrcPacket& packet = block.slots[m_order[i]];
         if (!m_header.AddSourceSymbol(packet.ssrc, packet.seq, packet.fragmented != 0)) {
             VURO_LOG(WARNING, "CVuroRSRecoveryEncoder::generateHeader AddSourceSymbol failed, ssrc="
@@ -128,6 +132,21 @@ void CVuroRSRecoveryEncoder::RegisterListed(SourceBlock& block, uint32_t request
     m_header.SetEncSymIdx(block.count);
     m_header.SetSourceBlockNumber(static_cast<uint16_t>(m_blockNumber & BLOCK_NUMBER_MODULUS_MASK));
     m_header.SetNumRepairSymbols(static_cast<uint8_t>(requested));
+}
+
+bool CVuroRSRecoveryEncoder::IsOneRun(const SourceBlock& block) const
+{
+    if (m_listed == 0) {
+        return false;
+    }
+    const SrcPacket& first = block.slots[m_order[0]];
+    for (uint32_t i = 0; i < m_listed; ++i) {
+        const SrcPacket& packet = block.slots[m_order[i]];
+        if (packet.ssrc != first.ssrc || packet.seq != static_cast<uint16_t>(first.seq + i) || packet.fragmented != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 size_t CVuroRSRecoveryEncoder::fragmentOversizePackets(uint32_t ssrc)
@@ -206,11 +225,15 @@ uint32_t CVuroRSRecoveryEncoder::HoldBackOverflow(SourceBlock& block, uint32_t r
 
 uint32_t CVuroRSRecoveryEncoder::LayOutSourceSymbols(SourceBlock& block)
 {
+    // With one entry the header lists the packets in the order they were registered,
+    // each at the symbols of those before it.
+    const bool inOrder = m_header.GetRefCount() == 1;
     uint32_t fragments = 0;
     uint32_t written = 0;
     for (uint32_t i = 0; i < m_listed; ++i) {
         SrcPacket& packet = block.slots[m_order[i]];
-        const auto position = static_cast<uint32_t>(m_header.GetPositionSSRCSeq(packet.ssrc, packet.seq));
+        const auto position =
+            inOrder ? written : static_cast<uint32_t>(m_header.GetPositionSSRCSeq(packet.ssrc, packet.seq));
         if (packet.fragmented == 0) {
             // The slot is laid out as a whole symbol already.
             m_sourceSymbols[position] = {packet.buffer.get(), packet.storedLength, static_cast<uint16_t>(position)};

@@ -84,6 +84,8 @@ private:
     // Asks the level callback when it is in use; false when it is not.
     bool AskLevel(uint32_t packets, uint32_t ssrc, size_t largestPayload, int* answer) const;
     void RegisterListed(SourceBlock& block, uint32_t requested);
+    // Whether the listed packets are one stream's, numbered one after another and none split.
+    bool IsOneRun(const SourceBlock& block) const;
     // Keeps the block within 64 source symbols by holding back the packets
     // that arrived last; returns how many packets stay in this block.
     uint32_t HoldBackOverflow(SourceBlock& block, uint32_t requested);

@@ -114,6 +114,38 @@ bool CRsFecHeader::AddSourceSymbol(uint32_t p_NoSSRC, uint16_t p_SeqNum, bool p_
     return true;
 }
 
+bool CRsFecHeader::AddSourceSymbolRun(uint32_t ssrc, uint16_t first, uint32_t count)
+{
+    const bool cleared = m_RefCount == 0 && m_PacketCount == 0 && m_NumRepairSymbols == 0 && m_SrcSymCount == 0 &&
+                         m_EncSymCount == 0 && bitmap::IsClear(m_FragMap, sizeof(m_FragMap));
+    const bool fits = count <= VURO_FEC_HEADER_MAX_NUM_SRC_SYM &&
+                      (m_Version == 0 || (m_Version == 1 && uint32_t{first} + count <= 0x10000));
+    if (!cleared || !fits) {
+        return false;
+    }
+    if (count == 0) {
+        return true;
+    }
+    SSRCEntry& entry = m_List[0];
+    if (m_Version == 1) {
+        std::memset(&entry, 0, sizeof(entry));
+        // Offsets 1 to count - 1 are present bits 2 to count.
+        for (uint32_t bit = 2; bit <= count; ++bit) {
+            bitmap::Write(entry.m_PresentsMap, bit, true);
+        }
+        entry.m_TailPresentPosition = static_cast<uint16_t>(count >= 2 ? count : 0);
+    }
+    entry.m_StreamNoSSRC = ssrc;
+    entry.m_StrSeqStart = first;
+    entry.m_SeqCount = static_cast<uint8_t>(count - 1);
+    // Version 0 appends clear the flags; version 1 keeps them in the block map, clear.
+    entry.m_FragmentationMap = 0;
+    m_RefCount = 1;
+    m_PacketCount = static_cast<uint8_t>(count);
+    ApplyCounts();
+    return true;
+}
+
 bool CRsFecHeader::AddSourceSymbolV0(uint32_t p_NoSSRC, uint16_t p_SeqNum, bool p_Fragmented)
 {
     for (uint32_t i = 0; i < m_RefCount; ++i) {

@@ -61,6 +61,12 @@ public:
     uint32_t GetNumExtraFragments() const;
 
     bool AddSourceSymbol(uint32_t p_NoSSRC, uint16_t p_SeqNum, bool p_Fragmented);
+    // Registers `count` whole packets of one stream, numbered `first` onwards, into a
+    // header just cleared, leaving it as `count` calls of AddSourceSymbol in that order
+    // would: one entry of them all. False, with nothing done, where those calls could
+    // do otherwise: a header not just cleared (or of a version other than 0 and 1),
+    // more than 64 packets, or in version 1 numbers past the wrap from 65535 to 0.
+    bool AddSourceSymbolRun(uint32_t ssrc, uint16_t first, uint32_t count);
     int16_t GetPositionSSRCSeq(uint32_t ssrc, uint16_t seq) const;
     bool SetFragToResgisteredSymbol(uint32_t ssrc, uint16_t seq, bool fragmented);
     bool GetFragmentationSSRCSeq(uint32_t ssrc, uint16_t seq) const;

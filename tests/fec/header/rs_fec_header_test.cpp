@@ -182,6 +182,54 @@ TEST(RsFecHeader, RefusesDuplicatesAndTheSixtyFifthPacket)
 
 // Random blocks of several streams, both versions: what is written reads back
 // as the same header, with every packet at the same place.
+// The encoder registers a block that is one stream's run at once; the header must end
+// as the packet-by-packet registration leaves it, in everything a reader can see.
+TEST(RsFecHeader, ARunRegisteredAtOnceEqualsItsPacketsRegisteredOneByOne)
+{
+    struct Run {
+        uint16_t first;
+        uint32_t count;
+    };
+    const Run runs[] = {{100, 0}, {100, 1}, {100, 2}, {7, 32}, {0, 64}, {65500, 36}, {65535, 1}, {65530, 20}};
+    for (uint8_t version = 0; version <= 1; ++version) {
+        for (const Run& run : runs) {
+            CRsFecHeader single(version);
+            bool allTaken = true;
+            for (uint32_t i = 0; i < run.count; ++i) {
+                allTaken = single.AddSourceSymbol(0xA1B2C3D4, static_cast<uint16_t>(run.first + i), false) && allTaken;
+            }
+            CRsFecHeader atOnce(version);
+            const bool oneEntry = allTaken && single.GetRefCount() == (run.count == 0 ? 0 : 1);
+            ASSERT_EQ(atOnce.AddSourceSymbolRun(0xA1B2C3D4, run.first, run.count), oneEntry)
+                << unsigned{version} << " " << run.first << " " << run.count;
+            if (!oneEntry) {
+                EXPECT_EQ(atOnce.GetRefCount(), 0);  // refused: nothing done
+                continue;
+            }
+            for (CRsFecHeader* header : {&single, &atOnce}) {
+                header->SetFragToResgisteredSymbol(0xA1B2C3D4, static_cast<uint16_t>(run.first + run.count / 2), true);
+                header->SetNumRepairSymbols(3);
+            }
+            EXPECT_TRUE(atOnce == single);
+            EXPECT_EQ(Generate(atOnce), Generate(single));
+            EXPECT_EQ(atOnce.GetNumPackets(), single.GetNumPackets());
+            EXPECT_EQ(atOnce.GetCurrentHeaderLen(), single.GetCurrentHeaderLen());
+            for (uint32_t i = 0; i <= run.count; ++i) {
+                const auto seq = static_cast<uint16_t>(run.first + i);
+                EXPECT_EQ(atOnce.GetPositionSSRCSeq(0xA1B2C3D4, seq), single.GetPositionSSRCSeq(0xA1B2C3D4, seq));
+            }
+        }
+    }
+    // A header that holds packets already, or a run longer than a block, is left to
+    // the packet-by-packet registration.
+    CRsFecHeader used(0);
+    ASSERT_TRUE(used.AddSourceSymbol(1, 10, false));
+    EXPECT_FALSE(used.AddSourceSymbolRun(1, 11, 4));
+    EXPECT_EQ(used.GetNumPackets(), 1);
+    CRsFecHeader empty(1);
+    EXPECT_FALSE(empty.AddSourceSymbolRun(1, 0, 65));
+}
+
 TEST(RsFecHeader, EveryRegisteredBlockSurvivesTheWire)
 {
     std::mt19937 rng(20261230);
