@@ -67,9 +67,9 @@ private:
     // What the ring holds of one block, worked out from its header.
     struct BlockView {
         uint32_t presentSymbols = 0;
-        uint32_t oldestStoredAtCall = 0;  // of the packets found
-        std::bitset<MAX_RING_SIZE> foundSlots;
-        bool everyPacketLookedUp = true;  // none was passed over for standing beyond k
+        uint32_t oldestStoredAtCall = 0;        // of the packets found
+        std::bitset<MAX_RING_SIZE> foundSlots;  // the slots of the packets found
+        bool everyPacketLookedUp = true;        // none was passed over for standing beyond k
         uint32_t memberCount = 0;
         std::array<Member, MAX_SOURCE_SYMBOLS> members{};
         std::array<SymbolKind, 256> kinds{};
@@ -110,6 +110,8 @@ private:
     void ViewBlock(const CRsFecHeader& header, BlockView& view);
     // m_view of a queued block, worked out anew only when it may have changed.
     void ViewQueuedBlock(CRepairQueue::BlockRef block);
+    // Whether m_view still shows what the ring holds of its block.
+    bool ViewIsCurrent() const;
     uint32_t PresentSymbols(const CRsFecHeader& header);
     // Fills the inputs with the block's source symbols (leaving one slot out, or none
     // with -1) and then its queued repair symbols; the number of source symbols.
@@ -175,7 +177,6 @@ private:
     std::optional<ViewSource> m_viewSource;
     // m_view is of the last recovered header while its source has this number.
     std::optional<uint32_t> m_lastRecoveredView;
-    bool ViewIsCurrent() const;
     std::array<FecSymbol, MAX_ENCODING_SYMBOLS> m_inputs{};
     // The two halves of fragmented packets, each behind its own length prefix.
     std::unique_ptr<uint8_t[]> m_halves;
