@@ -118,6 +118,11 @@ int CVuroRSRecoveryDecoder::ReceiveMedia(uint32_t ssrc, uint16_t seq, const uint
 
 int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, size_t size)
 {
+    // A block's repair packets mostly come one after another, their headers alike but
+    // for the symbol index: the block's entry serves for them as it stands.
+    if (const auto repeated = m_queue.EntryRepeatedBy(data, size)) {
+        return ReceiveRepeatedRepair(seq, *repeated, data);
+    }
     CRsFecHeader& header = m_queue.Incoming();
     // A read that fails early leaves the header as it was; one that succeeds sets every
     // field its version uses. So only the version needs resetting.
@@ -157,7 +162,7 @@ int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, siz
                             !m_queue.HoldsBlockOf(blockNumber, header.GetStreamNoSSRC(0));
     bool duplicate = false;
     const CRepairQueue::BlockRef block =
-        m_queue.Add(data + headerLength, static_cast<uint16_t>(size - headerLength), m_call, duplicate);
+        m_queue.Add(data, headerLength, static_cast<uint16_t>(size - headerLength), m_call, duplicate);
     m_stats.OnRepairPacket(seq);
     FollowStreamsOf(m_queue.Header(block));
 
@@ -167,6 +172,31 @@ int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, siz
             return 0;
         }
     }
+    return recover(block);
+}
+
+int CVuroRSRecoveryDecoder::ReceiveRepeatedRepair(uint16_t seq, CRepairQueue::BlockRef block, const uint8_t* data)
+{
+    // What ReceiveRepair does with the header that a parse would give: it parses the
+    // same bytes without a fault, and its symbol fits, as the entry's did. Only the
+    // symbol index is the packet's own.
+    const CRsFecHeader& header = m_queue.Header(block);
+    const uint8_t index = CRsFecHeader::GetEncSymIdxFromHeader(data);
+    if (index < header.GetSrcSymCount() || index >= header.GetEncSymCount()) {
+        return 0;
+    }
+    const uint16_t blockNumber = header.GetSourceBlockNumber();
+    if (header.GetSrcSymCount() != 0 && m_recovered.Contains(blockNumber)) {
+        m_stats.OnRepairPacket(seq);
+        FollowStreamsOf(header);
+        RevisitFinishedBlock(blockNumber, header.GetStrSeqStart(0));
+        return 0;
+    }
+    // Not a new block: its entry is queued.
+    bool duplicate = false;
+    m_queue.AddRepeated(block, data, m_call, duplicate);
+    m_stats.OnRepairPacket(seq);
+    FollowStreamsOf(header);
     return recover(block);
 }
 

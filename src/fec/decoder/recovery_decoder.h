@@ -91,6 +91,8 @@ private:
 
     int ReceiveMedia(uint32_t ssrc, uint16_t seq, const uint8_t* data, size_t size);
     int ReceiveRepair(uint16_t seq, const uint8_t* data, size_t size);
+    // A repair packet whose header repeats that of the packet queued last, of this entry.
+    int ReceiveRepeatedRepair(uint16_t seq, CRepairQueue::BlockRef block, const uint8_t* data);
     void FollowStreamsOf(const CRsFecHeader& header);
 
     int recover(CRepairQueue::BlockRef block);

@@ -29,7 +29,8 @@ bool CRepairQueue::IsValid(BlockRef block) const
     return entry.symbols != 0 && entry.generation == block.generation;
 }
 
-CRepairQueue::BlockRef CRepairQueue::Add(const uint8_t* symbol, uint16_t length, uint32_t call, bool& duplicate)
+CRepairQueue::BlockRef CRepairQueue::Add(const uint8_t* packet, size_t headerLength, uint16_t length, uint32_t call,
+                                         bool& duplicate)
 {
     duplicate = false;
     if (m_packets.size() >= REPAIR_QUEUE_LIMIT) {
@@ -66,9 +67,47 @@ CRepairQueue::BlockRef CRepairQueue::Add(const uint8_t* symbol, uint16_t length,
         }
     } else if (m_blocks[entry].indexes[index]) {
         duplicate = true;
-        return {entry, m_blocks[entry].generation};
     }
+    if (!duplicate) {
+        Store(entry, index, packet + headerLength, length, call);
+    }
+    const BlockRef block{entry, m_blocks[entry].generation};
+    m_lastHeaderLength = headerLength <= m_lastHeader.size() ? headerLength : 0;
+    std::memcpy(m_lastHeader.data(), packet, m_lastHeaderLength);
+    m_lastBlock = block;
+    return block;
+}
 
+std::optional<CRepairQueue::BlockRef> CRepairQueue::EntryRepeatedBy(const uint8_t* packet, size_t size) const
+{
+    const size_t length = m_lastHeaderLength;
+    if (length == 0 || size <= length || m_packets.size() >= REPAIR_QUEUE_LIMIT || !IsValid(m_lastBlock) ||
+        size - length != m_blocks[m_lastBlock.entry].symbolLength) {
+        return std::nullopt;
+    }
+    // Byte 4, the symbol index, is the only one the copies of a block's header differ in.
+    constexpr size_t INDEX_BYTE = 4;
+    static_assert(INDEX_BYTE < FEC_HEADER_COMMON_BYTES, "a remembered header holds the common part");
+    const uint8_t* last = m_lastHeader.data();
+    if (std::memcmp(packet, last, INDEX_BYTE) != 0 ||
+        std::memcmp(packet + INDEX_BYTE + 1, last + INDEX_BYTE + 1, length - INDEX_BYTE - 1) != 0) {
+        return std::nullopt;
+    }
+    return m_lastBlock;
+}
+
+void CRepairQueue::AddRepeated(BlockRef block, const uint8_t* packet, uint32_t call, bool& duplicate)
+{
+    const uint8_t index = CRsFecHeader::GetEncSymIdxFromHeader(packet);
+    duplicate = m_blocks[block.entry].indexes[index];
+    if (!duplicate) {
+        const size_t headerLength = m_lastHeaderLength;
+        Store(block.entry, index, packet + headerLength, m_blocks[block.entry].symbolLength, call);
+    }
+}
+
+void CRepairQueue::Store(uint16_t entry, uint8_t index, const uint8_t* symbol, uint16_t length, uint32_t call)
+{
     if (m_freeBuffers.empty()) {
         m_buffers.push_back(std::make_unique_for_overwrite<uint8_t[]>(PACKET_BUFFER_BYTES));
         m_freeBuffers.push_back(m_buffers.back().get());
@@ -80,7 +119,6 @@ CRepairQueue::BlockRef CRepairQueue::Add(const uint8_t* symbol, uint16_t length,
     Block& block = m_blocks[entry];
     ++block.symbols;
     block.indexes[index] = true;
-    return {entry, block.generation};
 }
 
 template <typename Visit>

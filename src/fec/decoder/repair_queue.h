@@ -10,7 +10,9 @@
 // entry with at least one packet; one spare entry is always free to parse into.
 #pragma once
 
+#include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,10 +36,19 @@ public:
     // The header that the next repair packet is parsed into, without a copy.
     CRsFecHeader& Incoming() { return m_blocks[m_spare].header; }
 
-    // Queues the symbol of the packet just parsed into Incoming(), making room first
-    // when the queue is full. Sets duplicate, and stores nothing, when its block entry
-    // holds that symbol index already.
-    BlockRef Add(const uint8_t* symbol, uint16_t length, uint32_t call, bool& duplicate);
+    // Queues the symbol of the packet just parsed into Incoming(), its header the first
+    // headerLength bytes, making room first when the queue is full. Sets duplicate, and
+    // stores nothing, when its block entry holds that symbol index already.
+    BlockRef Add(const uint8_t* packet, size_t headerLength, uint16_t length, uint32_t call, bool& duplicate);
+
+    // The entry that Add gave the packet queued last, when this packet repeats that
+    // packet's header byte for byte but for the symbol index, and its symbol has the
+    // entry's length: parsed, it would give the entry's header but for that index, and
+    // Add would pick that entry without making room. None otherwise, and when the queue
+    // is full.
+    std::optional<BlockRef> EntryRepeatedBy(const uint8_t* packet, size_t size) const;
+    // Add for a packet that EntryRepeatedBy gave this entry: the same, without a parse.
+    void AddRepeated(BlockRef block, const uint8_t* packet, uint32_t call, bool& duplicate);
 
     bool IsValid(BlockRef block) const;
     const CRsFecHeader& Header(BlockRef block) const { return m_blocks[block.entry].header; }
@@ -103,6 +114,7 @@ private:
         std::bitset<256> indexes;
     };
 
+    void Store(uint16_t entry, uint8_t index, const uint8_t* symbol, uint16_t length, uint32_t call);
     void Release(const Packet& packet);
     // Calls stop = visit(entry) for the block entries in use, by ascending number, until
     // one answers true. The entries in use are those of the queued packets, which are few.
@@ -117,6 +129,11 @@ private:
     // Symbol buffers: each allocated once and handed back when its packet leaves.
     std::vector<std::unique_ptr<uint8_t[]>> m_buffers;
     std::vector<uint8_t*> m_freeBuffers;
+    // The header of the packet queued last, when it is no longer than this, and its entry.
+    static constexpr size_t REMEMBERED_HEADER_BYTES = 64;
+    std::array<uint8_t, REMEMBERED_HEADER_BYTES> m_lastHeader{};
+    size_t m_lastHeaderLength = 0;  // 0: none remembered
+    BlockRef m_lastBlock;
 };
 
 }  // namespace DALKVURO
