@@ -35,6 +35,9 @@ public:
     // The slot of a stored packet, or NOT_FOUND. A packet stored too many calls ago
     // has expired: its slot is emptied and it is not found.
     int Find(uint32_t ssrc, uint16_t seq, uint32_t call);
+    // Find, looking first in this slot (any number): the packets of a stream that
+    // arrive one after another stand in consecutive slots.
+    int FindFrom(int slot, uint32_t ssrc, uint16_t seq, uint32_t call);
 
     // The packet as a source symbol: prefix and payload, Length(slot) bytes.
     const uint8_t* Symbol(int slot) const { return m_slots[static_cast<size_t>(slot)].buffer.get(); }

@@ -223,7 +223,7 @@ void CVuroRSRecoveryDecoder::ViewBlock(const CRsFecHeader& header, BlockView& vi
     view.everyPacketLookedUp = true;
     view.memberCount = 0;
     std::fill(view.kinds.begin(), view.kinds.begin() + k, SymbolKind::UNLISTED);
-    std::bitset<MAX_RING_SIZE> seen;
+    int expected = 0;  // where the packet after the last one found would stand
     ForEachListedPacket(header, [&](uint32_t ssrc, uint16_t seq, uint32_t position, bool fragmented) {
         const uint32_t width = fragmented ? 2U : 1U;
         if (position + width > k) {
@@ -234,11 +234,11 @@ void CVuroRSRecoveryDecoder::ViewBlock(const CRsFecHeader& header, BlockView& vi
         if (fragmented) {
             view.kinds[position + 1] = SymbolKind::SECOND_HALF;
         }
-        const int slot = m_ring.Find(ssrc, seq, m_call);
-        if (slot == CMediaRing::NOT_FOUND || seen[static_cast<size_t>(slot)]) {
+        const int slot = m_ring.FindFrom(expected, ssrc, seq, m_call);
+        if (slot == CMediaRing::NOT_FOUND || view.foundSlots[static_cast<size_t>(slot)]) {
             return;
         }
-        seen[static_cast<size_t>(slot)] = true;
+        expected = slot + 1;
         view.foundSlots[static_cast<size_t>(slot)] = true;
         view.presentSymbols += width;
         const uint32_t storedAt = m_ring.StoredAtCall(slot);
@@ -495,7 +495,8 @@ uint32_t CVuroRSRecoveryDecoder::GatherInputs(CRepairQueue::BlockRef block, int 
             m_inputs[count++] = {const_cast<uint8_t*>(symbol), length, index};
         }
     });
-    std::fill(m_inputs.begin() + count, m_inputs.end(), FecSymbol{nullptr, 0, 0});
+    // The decode reads the first k inputs, never more than were gathered: the entries
+    // beyond keep what an earlier decode left there.
     inputs = count;
     return sources;
 }
