@@ -27,7 +27,7 @@ void CVuroRSRecoveryDecoder::dryRun(CRepairQueue::BlockRef block, int slot)
     }
     DecodeArea& area = AreaOfThisDepth();
     for (uint32_t i = 0; i < MAX_SOURCE_SYMBOLS; ++i) {
-        area.out[i] = {area.bytes.get() + size_t{i} * PACKET_BUFFER_BYTES, static_cast<uint16_t>(PACKET_BUFFER_BYTES),
+        area.out[i] = {area.bytes.get() + size_t{i} * PACKET_BUFFER_STRIDE, static_cast<uint16_t>(PACKET_BUFFER_BYTES),
                        UNSET_INDEX};
     }
     uint32_t inputs = 0;

@@ -13,7 +13,8 @@ static_assert(MAX_RING_SIZE < 0xFF, "slot numbers and the empty mark share one b
 CMediaRing::CMediaRing(uint32_t ringSize) : m_slots(std::clamp<uint32_t>(ringSize, 1, MAX_RING_SIZE))
 {
     for (Slot& slot : m_slots) {
-        slot.buffer = std::make_unique<uint8_t[]>(PACKET_BUFFER_BYTES);
+        slot.buffer = NewAlignedBytes(PACKET_BUFFER_BYTES);
+        std::memset(slot.buffer.get(), 0, PACKET_BUFFER_BYTES);
     }
     m_index.fill(NO_SLOT);
 }

@@ -66,8 +66,8 @@ public:
 
 private:
     struct Slot {
-        std::unique_ptr<uint8_t[]> buffer;  // allocated once, kept for the ring's life
-        uint16_t length = 0;                // payload length + 2; 0 when empty
+        AlignedBytes buffer;  // allocated once, kept for the ring's life
+        uint16_t length = 0;  // payload length + 2; 0 when empty
         uint32_t ssrc = 0;
         uint16_t seq = 0;
         uint32_t storedAtCall = 0;

@@ -43,7 +43,7 @@ CVuroRSRecoveryDecoder::CVuroRSRecoveryDecoder(void* ctx, RecoveredPacketCB reco
       m_ring(ringSize),
       m_lastRecoveredHeader(0),
       m_dryRunCountdown(DRY_RUN_INTERVAL_BLOCKS),
-      m_halves(std::make_unique_for_overwrite<uint8_t[]>(MAX_SOURCE_SYMBOLS * HALF_STRIDE_BYTES))
+      m_halves(NewAlignedBytes(MAX_SOURCE_SYMBOLS * HALF_STRIDE_BYTES))
 {
     AreaOfThisDepth();
     CreateFecScheme(FEC_SCHEME_TYPE_RS, &m_fecScheme);
@@ -65,7 +65,7 @@ CVuroRSRecoveryDecoder::DecodeArea& CVuroRSRecoveryDecoder::AreaOfThisDepth()
 {
     while (m_areas.size() <= m_callbackDepth) {
         auto area = std::make_unique<DecodeArea>();
-        area->bytes = std::make_unique_for_overwrite<uint8_t[]>(MAX_SOURCE_SYMBOLS * PACKET_BUFFER_BYTES);
+        area->bytes = NewAlignedBytes(MAX_SOURCE_SYMBOLS * PACKET_BUFFER_STRIDE);
         m_areas.push_back(std::move(area));
     }
     return *m_areas[m_callbackDepth];
@@ -533,7 +533,7 @@ int CVuroRSRecoveryDecoder::doRsRecovery(DecodeArea& area, CRepairQueue::BlockRe
         return FEC_ERR_UNDETERMINED_BLOCK;
     }
     for (uint32_t i = 0; i < k - m_presentSourceSymbols; ++i) {
-        area.out[i] = {area.bytes.get() + size_t{i} * PACKET_BUFFER_BYTES, static_cast<uint16_t>(PACKET_BUFFER_BYTES),
+        area.out[i] = {area.bytes.get() + size_t{i} * PACKET_BUFFER_STRIDE, static_cast<uint16_t>(PACKET_BUFFER_BYTES),
                        static_cast<uint16_t>(i)};
     }
     DebugInputs(m_presentSourceSymbols, inputs);

@@ -79,7 +79,7 @@ private:
     // depth of host callbacks has its own, so that a decode inside a callback leaves
     // the packets still to be delivered alone.
     struct DecodeArea {
-        std::unique_ptr<uint8_t[]> bytes;
+        AlignedBytes bytes;  // a symbol every PACKET_BUFFER_STRIDE bytes
         std::array<FecSymbol, MAX_SOURCE_SYMBOLS> out{};
         struct Delivery {
             const uint8_t* packet;
@@ -181,7 +181,7 @@ private:
     std::optional<uint32_t> m_lastRecoveredView;
     std::array<FecSymbol, MAX_ENCODING_SYMBOLS> m_inputs{};
     // The two halves of fragmented packets, each behind its own length prefix.
-    std::unique_ptr<uint8_t[]> m_halves;
+    AlignedBytes m_halves;
     std::vector<std::unique_ptr<DecodeArea>> m_areas;
 };
 

@@ -109,7 +109,7 @@ void CRepairQueue::AddRepeated(BlockRef block, const uint8_t* packet, uint32_t c
 void CRepairQueue::Store(uint16_t entry, uint8_t index, const uint8_t* symbol, uint16_t length, uint32_t call)
 {
     if (m_freeBuffers.empty()) {
-        m_buffers.push_back(std::make_unique_for_overwrite<uint8_t[]>(PACKET_BUFFER_BYTES));
+        m_buffers.push_back(NewAlignedBytes(PACKET_BUFFER_BYTES));
         m_freeBuffers.push_back(m_buffers.back().get());
     }
     uint8_t* buffer = m_freeBuffers.back();

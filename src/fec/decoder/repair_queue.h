@@ -127,7 +127,7 @@ private:
     uint16_t m_spare = 0;
     std::vector<Packet> m_packets;
     // Symbol buffers: each allocated once and handed back when its packet leaves.
-    std::vector<std::unique_ptr<uint8_t[]>> m_buffers;
+    std::vector<AlignedBytes> m_buffers;
     std::vector<uint8_t*> m_freeBuffers;
     // The header of the packet queued last, when it is no longer than this, and its entry.
     static constexpr size_t REMEMBERED_HEADER_BYTES = 64;
