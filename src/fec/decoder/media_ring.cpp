@@ -68,6 +68,7 @@ void CMediaRing::Unindex(uint32_t slot)
 void CMediaRing::Empty(uint32_t slot)
 {
     ++m_changes;
+    --m_stored;
     Unindex(slot);
     m_slots[slot].length = 0;
     m_slots[slot].ssrc = 0;
@@ -127,6 +128,7 @@ void CMediaRing::Store(uint32_t ssrc, uint16_t seq, const uint8_t* payload, size
         slot.ssrc = ssrc;
         slot.seq = seq;
         m_index[entry] = static_cast<uint8_t>(target);
+        ++m_stored;
     }
 }
 
@@ -160,16 +162,33 @@ int CMediaRing::FindFrom(int slot, uint32_t ssrc, uint16_t seq, uint32_t call)
 
 void CMediaRing::DropBelowWriteIndex(const std::bitset<MAX_RING_SIZE>& marked)
 {
-    bool dropped = false;
+    uint32_t dropping = 0;
+    for (uint32_t slot = 0; slot < m_writeIndex; ++slot) {
+        dropping += marked[slot] && m_slots[slot].length != 0 ? 1U : 0U;
+    }
+    if (dropping == 0) {
+        return;
+    }
+    if (dropping == m_stored) {
+        // Every packet goes (a block's, mostly, once it is rebuilt): the index empties
+        // at once rather than entry by entry, and no packet is left to move down.
+        for (uint32_t slot = 0; slot < m_writeIndex; ++slot) {
+            m_slots[slot].length = 0;
+            m_slots[slot].ssrc = 0;
+            m_slots[slot].seq = 0;
+        }
+        m_index.fill(NO_SLOT);
+        m_changes += dropping;
+        m_stored = 0;
+        m_writeIndex = 0;
+        return;
+    }
     for (uint32_t slot = 0; slot < m_writeIndex; ++slot) {
         if (marked[slot] && m_slots[slot].length != 0) {
             Empty(slot);
-            dropped = true;
         }
     }
-    if (dropped) {
-        CloseGapsBelowWriteIndex();
-    }
+    CloseGapsBelowWriteIndex();
 }
 
 void CMediaRing::CloseGapsBelowWriteIndex()
@@ -200,6 +219,7 @@ void CMediaRing::Clear()
         slot.seq = 0;
     }
     m_index.fill(NO_SLOT);
+    m_stored = 0;
     m_writeIndex = 0;
 }
 

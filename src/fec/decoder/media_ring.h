@@ -87,6 +87,7 @@ private:
     uint32_t LiveSlotsInStoringOrder(uint32_t ssrc, uint32_t call, std::array<uint8_t, MAX_RING_SIZE>& slots) const;
 
     std::vector<Slot> m_slots;
+    uint32_t m_stored = 0;  // the non-empty slots
     uint32_t m_writeIndex = 0;
     uint32_t m_changes = 0;
     std::array<uint8_t, INDEX_ENTRIES> m_index{};

@@ -101,6 +101,39 @@ TEST(MediaRing, DroppingPacketsBelowTheWriteIndexClosesTheGapsInOrder)
     EXPECT_EQ(PayloadOf(ring, 2), std::vector<uint8_t>{4});
 }
 
+TEST(MediaRing, DroppingEveryPacketHeldEmptiesTheRingButPacketsBeyondTheWriteIndexStay)
+{
+    const uint8_t payload[] = {7};
+    std::bitset<MAX_RING_SIZE> marked;
+    marked[0] = true;
+    marked[1] = true;
+
+    CMediaRing all(8);
+    for (uint16_t seq = 0; seq < 3; ++seq) {
+        all.Store(1, seq, payload, 1, 0);
+    }
+    all.Store(1, 1, payload, 1, 0);                                                  // a copy replaces its packet
+    EXPECT_EQ(all.Find(1, 2, STORED_PACKET_LIFETIME_CALLS), CMediaRing::NOT_FOUND);  // expired
+    all.DropBelowWriteIndex(marked);
+    EXPECT_EQ(all.WriteIndex(), 0U);
+    for (uint16_t seq = 0; seq < 3; ++seq) {
+        EXPECT_EQ(all.Find(1, seq, 0), CMediaRing::NOT_FOUND);
+    }
+    all.Store(1, 9, payload, 1, 0);
+    EXPECT_EQ(all.Find(1, 9, 0), 0);
+
+    CMediaRing some(4);
+    for (uint16_t seq = 0; seq < 6; ++seq) {  // 4 and 5 push out 0 and 1
+        some.Store(1, seq, payload, 1, 0);
+    }
+    some.Store(1, 5, payload, 1, 0);
+    some.DropBelowWriteIndex(marked);
+    EXPECT_EQ(some.WriteIndex(), 0U);
+    EXPECT_EQ(some.Find(1, 4, 0), CMediaRing::NOT_FOUND);
+    EXPECT_EQ(some.Find(1, 2, 0), 2);
+    EXPECT_EQ(some.Find(1, 3, 0), 3);
+}
+
 TEST(MediaRing, AStreamsPacketsAreVisitedInTheOrderTheyWereStored)
 {
     CMediaRing ring(5);
