@@ -137,8 +137,11 @@ private:
     BlockUnrecoverableCB m_unrecoverableCb = nullptr;
     NewProtectedBlockCB m_newBlockCb = nullptr;
 
-    uint32_t m_call = 0;  // receive calls so far, the clock of every expiry
+    // The two callback counts stand apart: side by side, a compiler may raise both in one
+    // 8-byte step, whose load at the next callback cannot take its bytes from the
+    // 4-byte store that lowered the depth after the last one, and waits for the cache.
     uint32_t m_callbackDepth = 0;
+    uint32_t m_call = 0;  // receive calls so far, the clock of every expiry
     uint32_t m_callbacksMade = 0;
 
     CMediaRing m_ring;
