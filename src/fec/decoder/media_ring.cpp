@@ -145,21 +145,6 @@ int CMediaRing::Find(uint32_t ssrc, uint16_t seq, uint32_t call)
     return found;
 }
 
-int CMediaRing::FindFrom(int slot, uint32_t ssrc, uint16_t seq, uint32_t call)
-{
-    // No other slot holds the packet, so the index would give this one.
-    const auto guess = static_cast<size_t>(slot);
-    if (guess >= m_slots.size() || m_slots[guess].length == 0 || m_slots[guess].ssrc != ssrc ||
-        m_slots[guess].seq != seq) {
-        return Find(ssrc, seq, call);
-    }
-    if (HasExpired(m_slots[guess].storedAtCall, call)) {
-        Empty(static_cast<uint32_t>(guess));
-        return NOT_FOUND;
-    }
-    return slot;
-}
-
 void CMediaRing::DropBelowWriteIndex(const std::bitset<MAX_RING_SIZE>& marked)
 {
     uint32_t dropping = 0;

@@ -37,7 +37,20 @@ public:
     int Find(uint32_t ssrc, uint16_t seq, uint32_t call);
     // Find, looking first in this slot (any number): the packets of a stream that
     // arrive one after another stand in consecutive slots.
-    int FindFrom(int slot, uint32_t ssrc, uint16_t seq, uint32_t call);
+    int FindFrom(int slot, uint32_t ssrc, uint16_t seq, uint32_t call)
+    {
+        // No other slot holds the packet, so the index would give this one.
+        const auto guess = static_cast<size_t>(slot);
+        if (guess >= m_slots.size() || m_slots[guess].length == 0 || m_slots[guess].ssrc != ssrc ||
+            m_slots[guess].seq != seq) {
+            return Find(ssrc, seq, call);
+        }
+        if (HasExpired(m_slots[guess].storedAtCall, call)) {
+            Empty(static_cast<uint32_t>(guess));
+            return NOT_FOUND;
+        }
+        return slot;
+    }
 
     // The packet as a source symbol: prefix and payload, Length(slot) bytes.
     const uint8_t* Symbol(int slot) const { return m_slots[static_cast<size_t>(slot)].buffer.get(); }
