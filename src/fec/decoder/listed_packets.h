@@ -21,6 +21,8 @@ template <typename Visit>
 void ForEachListedPacket(const CRsFecHeader& header, Visit visit)
 {
     const uint8_t version = header.GetVersion();
+    // Most blocks send no packet in halves: their flags need no lookup packet by packet.
+    const bool anyFragmented = version == 1 && header.GetNumExtraFragments() != 0;
     uint32_t position = 0;
     uint32_t packetIndex = 0;
     for (uint32_t i = 0; i < header.GetRefCount(); ++i) {
@@ -46,7 +48,7 @@ void ForEachListedPacket(const CRsFecHeader& header, Visit visit)
             header.GetPresentsMap(entry, &presents, &bytes);
             uint32_t index = packetIndex;
             const auto visitBit = [&](size_t bit) {
-                const bool fragmented = header.GetFragmentationByIndex(index);
+                const bool fragmented = anyFragmented && header.GetFragmentationByIndex(index);
                 visit(ssrc, static_cast<uint16_t>(first + bit - 1), position, fragmented);
                 position += fragmented ? 2U : 1U;
                 ++index;
