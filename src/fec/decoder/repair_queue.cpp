@@ -195,7 +195,7 @@ std::optional<CRepairQueue::BlockRef> CRepairQueue::LatestOf(uint16_t blockNumbe
     return std::nullopt;
 }
 
-bool CRepairQueue::FirstListing(uint32_t ssrc, uint16_t seq, BlockRef* block) const
+bool CRepairQueue::SearchListing(uint32_t ssrc, uint16_t seq, BlockRef* block) const
 {
     std::bitset<REPAIR_QUEUE_LIMIT + 1> asked;
     for (const Packet& packet : m_packets) {
@@ -228,7 +228,7 @@ void CRepairQueue::Trim(size_t limit)
     RemoveIf([excess](size_t i, const Packet&) { return i < excess; });
 }
 
-void CRepairQueue::Expire(uint32_t call)
+void CRepairQueue::RemoveExpired(uint32_t call)
 {
     // Packets are queued in call order, so the expired ones lead.
     size_t expired = 0;

@@ -65,7 +65,10 @@ public:
     // Whether a queued packet's header lists this media packet; block is then the entry
     // of the first such packet in arrival order. (Asked for every media packet: a
     // plain flag returns cheaper than an optional.)
-    bool FirstListing(uint32_t ssrc, uint16_t seq, BlockRef* block) const;
+    bool FirstListing(uint32_t ssrc, uint16_t seq, BlockRef* block) const
+    {
+        return !m_packets.empty() && SearchListing(ssrc, seq, block);
+    }
 
     // Calls visit(symbol, length, index) for the symbols of a block entry, in arrival order.
     template <typename Visit>
@@ -92,8 +95,14 @@ public:
     void DropUpTo(uint16_t blockNumber);
     // Removes the oldest packets until at most limit are left.
     void Trim(size_t limit);
-    // Removes the packets stored too many receive calls ago.
-    void Expire(uint32_t call);
+    // Removes the packets stored too many receive calls ago. (Asked at every receive
+    // call: the test whether any has expired is inline.)
+    void Expire(uint32_t call)
+    {
+        if (!m_packets.empty() && HasExpired(m_packets.front().storedAtCall, call)) {
+            RemoveExpired(call);
+        }
+    }
     void Clear();
 
     size_t Size() const { return m_packets.size(); }
@@ -115,6 +124,8 @@ private:
     };
 
     void Store(uint16_t entry, uint8_t index, const uint8_t* symbol, uint16_t length, uint32_t call);
+    bool SearchListing(uint32_t ssrc, uint16_t seq, BlockRef* block) const;
+    void RemoveExpired(uint32_t call);
     void Release(const Packet& packet);
     // Calls stop = visit(entry) for the block entries in use, by ascending number, until
     // one answers true. The entries in use are those of the queued packets, which are few.
