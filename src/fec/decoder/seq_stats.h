@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "frame/wrap.h"
+
 namespace DALKVURO {
 
 struct SsrcSeqStats {
@@ -23,8 +25,21 @@ struct SsrcSeqStats {
 
     // Counts one packet. Numbers are taken the shorter way round from the highest: one
     // ahead of it raises it, across a wrap if need be; one behind it or equal to it (a
-    // late packet, a duplicate) is counted and moves nothing.
-    void Update(uint16_t seq);
+    // late packet, a duplicate) is counted and moves nothing. Inline: every packet of a
+    // followed stream and every repair packet comes here.
+    void Update(uint16_t seq)
+    {
+        const auto highestSeq = static_cast<uint16_t>(highest);
+        if (!seen) {
+            highest = seq;
+            highestBeforeInterval = highest - 1U;
+            seen = true;
+        } else if (IsNewer16(seq, highestSeq)) {
+            highest += static_cast<uint16_t>(seq - highestSeq);
+        }
+        ++received;
+        ++receivedInInterval;
+    }
 
     // Packets the interval expects; 0 for an interval that raised nothing.
     uint32_t Expected() const { return highest - highestBeforeInterval; }
