@@ -164,7 +164,7 @@ int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, siz
     const CRepairQueue::BlockRef block =
         m_queue.Add(data, headerLength, static_cast<uint16_t>(size - headerLength), m_call, duplicate);
     m_stats.OnRepairPacket(seq);
-    FollowStreamsOf(m_queue.Header(block));
+    FollowStreamsOfEntry(block);
 
     if (isNewBlock) {
         CallNewBlock(sourceSymbols);
@@ -196,7 +196,7 @@ int CVuroRSRecoveryDecoder::ReceiveRepeatedRepair(uint16_t seq, CRepairQueue::Bl
     bool duplicate = false;
     m_queue.AddRepeated(block, data, m_call, duplicate);
     m_stats.OnRepairPacket(seq);
-    FollowStreamsOf(header);
+    FollowStreamsOfEntry(block);
     return recover(block);
 }
 
@@ -211,6 +211,19 @@ void CVuroRSRecoveryDecoder::FollowStreamsOf(const CRsFecHeader& header)
         // The stream's packets that arrived before its first repair packet count now, in
         // the order they arrived, so that the first of them starts the stream's range.
         m_ring.ForEachLiveOf(ssrc, m_call, [this, ssrc](uint16_t seq) { m_stats.OnMediaPacket(ssrc, seq, m_call); });
+    }
+}
+
+void CVuroRSRecoveryDecoder::FollowStreamsOfEntry(CRepairQueue::BlockRef block)
+{
+    const uint32_t before = m_stats.FollowCalls();
+    if (m_followedEntry && m_followedEntry->followCalls == before && m_followedEntry->block.entry == block.entry &&
+        m_followedEntry->block.generation == block.generation) {
+        return;
+    }
+    FollowStreamsOf(m_queue.Header(block));
+    if (m_stats.FollowCalls() == before) {
+        m_followedEntry = FollowedEntry{block, before};
     }
 }
 

@@ -94,6 +94,10 @@ private:
     // A repair packet whose header repeats that of the packet queued last, of this entry.
     int ReceiveRepeatedRepair(uint16_t seq, CRepairQueue::BlockRef block, const uint8_t* data);
     void FollowStreamsOf(const CRsFecHeader& header);
+    // FollowStreamsOf for a queued block entry's header, which stays as it is while the
+    // entry does: once all its streams were found followed, it is not looked at again
+    // until the statistics follow another stream.
+    void FollowStreamsOfEntry(CRepairQueue::BlockRef block);
 
     int recover(CRepairQueue::BlockRef block);
     int RecoverMissing(CRepairQueue::BlockRef block);
@@ -180,6 +184,12 @@ private:
         uint32_t number = 0;  // counts the views worked out
     };
     std::optional<ViewSource> m_viewSource;
+    // The entry whose streams were all followed at that count of Follow calls.
+    struct FollowedEntry {
+        CRepairQueue::BlockRef block;
+        uint32_t followCalls = 0;
+    };
+    std::optional<FollowedEntry> m_followedEntry;
     // m_view is of the last recovered header while its source has this number.
     std::optional<uint32_t> m_lastRecoveredView;
     std::array<FecSymbol, MAX_ENCODING_SYMBOLS> m_inputs{};

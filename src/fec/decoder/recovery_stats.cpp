@@ -47,6 +47,7 @@ bool CRecoveryStats::Follows(uint32_t ssrc) const
 
 void CRecoveryStats::Follow(uint32_t ssrc, uint32_t call)
 {
+    ++m_followCalls;
     if (m_streams.size() == MAX_STREAMS) {
         const auto idlest =
             std::max_element(m_streams.begin(), m_streams.end(), [call](const SsrcSeqStats& a, const SsrcSeqStats& b) {

@@ -24,6 +24,8 @@ public:
     // Starts following a stream; its packets already stored are then counted one by one
     // with OnMediaPacket.
     void Follow(uint32_t ssrc, uint32_t call);
+    // The calls of Follow so far: while it stays, so do the streams followed.
+    uint32_t FollowCalls() const { return m_followCalls; }
 
     // A media packet of a followed stream (others are not counted).
     void OnMediaPacket(uint32_t ssrc, uint16_t seq, uint32_t call);
@@ -43,7 +45,8 @@ private:
     uint8_t MissingAtNinetyPercent(uint32_t media, uint32_t expected) const;
 
     std::vector<SsrcSeqStats> m_streams;  // in the order they were named
-    uint32_t m_retiredReceived = 0;       // media packets of streams no longer followed
+    uint32_t m_followCalls = 0;
+    uint32_t m_retiredReceived = 0;  // media packets of streams no longer followed
     SsrcSeqStats m_repair;
     uint32_t m_rebuiltInInterval = 0;
     // Damaged blocks of the interval, by the number of source symbols they missed.
