@@ -72,7 +72,13 @@ CRepairQueue::BlockRef CRepairQueue::Add(const uint8_t* packet, size_t headerLen
         Store(entry, index, packet + headerLength, length, call);
     }
     const BlockRef block{entry, m_blocks[entry].generation};
-    m_lastHeaderLength = headerLength <= m_lastHeader.size() ? headerLength : 0;
+    // The full path asks the queued headers of a block for their first stream, and a
+    // header without streams answers with a logged error: once one has been queued,
+    // no header is remembered, so that every packet takes that path and logs its lines.
+    if (m_blocks[entry].header.GetRefCount() == 0) {
+        m_queuedHeaderWithoutStreams = true;
+    }
+    m_lastHeaderLength = !m_queuedHeaderWithoutStreams && headerLength <= m_lastHeader.size() ? headerLength : 0;
     std::memcpy(m_lastHeader.data(), packet, m_lastHeaderLength);
     m_lastBlock = block;
     return block;

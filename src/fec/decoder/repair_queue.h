@@ -145,6 +145,7 @@ private:
     std::array<uint8_t, REMEMBERED_HEADER_BYTES> m_lastHeader{};
     size_t m_lastHeaderLength = 0;  // 0: none remembered
     BlockRef m_lastBlock;
+    bool m_queuedHeaderWithoutStreams = false;  // for good: headers are no longer remembered
 };
 
 }  // namespace DALKVURO

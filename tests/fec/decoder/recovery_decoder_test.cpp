@@ -530,6 +530,33 @@ TEST(RecoveryDecoderIntake, RefusesHeadersItCannotUse)
     EXPECT_EQ(decoder.receiveInd(0, 0, nullptr, 5, true), 0);
 }
 
+TEST(RecoveryDecoderIntake, EveryCopyOfAHeaderWithoutStreamsLogsItsLinesOnceQueued)
+{
+    // A block of no source symbols and no streams is queued all the same; each copy of
+    // its header is asked for a first stream, once for itself and once more for each
+    // queued entry of its block number, and logs the refusal each time.
+    SetHostIsLogging(&AcceptAll);
+    SetHostTrace(&Keep);
+    CVuroRSRecoveryDecoder decoder(nullptr, nullptr, 8, 1);
+    const std::string refusal =
+        "4:DALKVURO::CRsFecHeader::GetStreamNoSSRC:1241 The current index is bigger than the number of registered "
+        "ssrcs (index=0, m_RefCount=0)\n";
+    for (const uint8_t version : {uint8_t{0x00}, uint8_t{0x40}}) {
+        for (uint8_t index = 0; index < 3; ++index) {
+            Bytes packet(18, 0);
+            packet[0] = version;
+            packet[3] = 7;  // block 7
+            packet[4] = index;
+            packet[5] = 3;  // three encoding symbols, none of them a source symbol
+            g_lines.clear();
+            EXPECT_EQ(decoder.receiveInd(0, index, packet.data(), packet.size(), true), 0);
+            const size_t expected = version == 0x00 && index == 0 ? 1 : 2;
+            EXPECT_EQ(g_lines, std::vector<std::string>(expected, refusal))
+                << "version byte " << unsigned{version} << ", index " << unsigned{index};
+        }
+    }
+}
+
 TEST(RecoveryDecoderIntake, RepairPacketsOfMixedVersionsInOneBlockGiveItUp)
 {
     SetHostIsLogging(&AcceptAll);
