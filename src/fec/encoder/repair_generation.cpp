@@ -49,6 +49,9 @@ void SortBySendingOrder(const SourceBlock& block, SlotOrder& order)
     for (uint32_t i = 0; i < block.count; ++i) {
         order[i] = static_cast<uint8_t>(i);
     }
+    if (block.oneRun) {
+        return;
+    }
     InsertionSort(order, block.count, [&block](uint8_t slot) { return block.slots[slot].seq; });
 
     struct Stream {
@@ -139,6 +142,15 @@ bool CVuroRSRecoveryEncoder::IsOneRun(const SourceBlock& block) const
     if (m_listed == 0) {
         return false;
     }
+    if (block.oneRun && m_listed == block.count) {
+        // Every packet is listed, in the order of its slot.
+        for (uint32_t slot = 0; slot < block.count; ++slot) {
+            if (block.slots[slot].fragmented != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
     const SrcPacket& first = block.slots[m_order[0]];
     for (uint32_t i = 0; i < m_listed; ++i) {
         const SrcPacket& packet = block.slots[m_order[i]];
@@ -156,6 +168,9 @@ size_t CVuroRSRecoveryEncoder::fragmentOversizePackets(uint32_t ssrc)
     // than the largest half so far, so that the repair symbols stay short.
     size_t threshold = 0;
     size_t headerLength = m_header.GetCurrentHeaderLen();
+    if (FitsWhole(block, headerLength)) {
+        return headerLength;
+    }
     bool changed = true;
     while (changed) {
         changed = false;
@@ -180,11 +195,19 @@ size_t CVuroRSRecoveryEncoder::fragmentOversizePackets(uint32_t ssrc)
     return headerLength;
 }
 
+bool CVuroRSRecoveryEncoder::FitsWhole(const SourceBlock& block, size_t headerLength) const
+{
+    return block.longestHeld + headerLength + REPAIR_PACKET_OVERHEAD_BYTES <= m_maxRepairSize;
+}
+
 uint32_t CVuroRSRecoveryEncoder::HoldBackOverflow(SourceBlock& block, uint32_t requested)
 {
     uint32_t kept = block.count;
     for (;;) {
-        fragmentOversizePackets(block.ssrc);
+        const size_t headerLength = fragmentOversizePackets(block.ssrc);
+        if (FitsWhole(block, headerLength)) {
+            return kept;  // one symbol per packet, at most 64
+        }
         uint32_t symbols = 0;
         for (uint32_t i = 0; i < m_listed; ++i) {
             symbols += SymbolsOf(block.slots[m_order[i]]);

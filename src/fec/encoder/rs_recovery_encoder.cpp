@@ -140,7 +140,8 @@ int CVuroRSRecoveryEncoder::addMediaPacket(uint32_t ssrc, uint16_t seq, const ui
                                                                        << SRC_PACKET_MAX_PAYLOAD_BYTES);
         return 0;
     }
-    SourceBlock& block = m_blocks[getSourceBlockIndex(ssrc)];
+    SourceBlock* found = FindBlock(ssrc);
+    SourceBlock& block = found != nullptr ? *found : m_blocks[getSourceBlockIndex(ssrc)];
     if (block.Full()) {
         return 0;
     }

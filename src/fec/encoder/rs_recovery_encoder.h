@@ -86,6 +86,9 @@ private:
     void RegisterListed(SourceBlock& block, uint32_t requested);
     // Whether the listed packets are one stream's, numbered one after another and none split.
     bool IsOneRun(const SourceBlock& block) const;
+    // Whether every packet of the block travels whole behind a header of this length:
+    // then none is split, since the equal-size rule starts from a split.
+    bool FitsWhole(const SourceBlock& block, size_t headerLength) const;
     // Keeps the block within 64 source symbols by holding back the packets
     // that arrived last; returns how many packets stay in this block.
     uint32_t HoldBackOverflow(SourceBlock& block, uint32_t requested);

@@ -4,33 +4,20 @@
 
 namespace DALKVURO {
 
-SourceBlock::SourceBlock(uint32_t blockSsrc) : slots(SOURCE_BLOCK_MAX_PACKETS), ssrc(blockSsrc)
-{
-    for (uint32_t i = 0; i < SOURCE_BLOCK_MAX_PACKETS; ++i) {
-        slots[i].symbolIndex = static_cast<uint16_t>(i);
-    }
-}
-
-void SourceBlock::Add(uint32_t packetSsrc, uint16_t seq, const uint8_t* payload, size_t length)
-{
-    SrcPacket& slot = slots[count];
-    slot.Store(packetSsrc, seq, payload, length);
-    slot.symbolIndex = count;
-    largestPayload = std::max(largestPayload, length);
-    ++count;
-}
+SourceBlock::SourceBlock(uint32_t blockSsrc) : slots(SOURCE_BLOCK_MAX_PACKETS), ssrc(blockSsrc) {}
 
 void SourceBlock::Reset(uint32_t consumed)
 {
     if (consumed < count) {
         std::rotate(slots.begin(), slots.begin() + consumed, slots.begin() + count);
         count = static_cast<uint8_t>(count - consumed);
-        // A slot's symbol index names its place, not the packet it holds.
-        for (uint32_t i = 0; i < SOURCE_BLOCK_MAX_PACKETS; ++i) {
-            slots[i].symbolIndex = static_cast<uint16_t>(i);
+        for (uint32_t i = 0; i < count; ++i) {
+            Count(i);
         }
     } else {
         count = 0;
+        longestHeld = 0;
+        oneRun = true;
     }
     largestPayload = 0;
 }

@@ -2,6 +2,7 @@
 // its packets in slots 0 to count - 1, in the order they arrived.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,7 +18,13 @@ struct SourceBlock {
 
     bool Full() const { return count >= SOURCE_BLOCK_MAX_PACKETS; }
     // Copies a packet of at most 1502 bytes into the next slot.
-    void Add(uint32_t packetSsrc, uint16_t seq, const uint8_t* payload, size_t length);
+    void Add(uint32_t packetSsrc, uint16_t seq, const uint8_t* payload, size_t length)
+    {
+        slots[count].Store(packetSsrc, seq, payload, length);
+        largestPayload = std::max(largestPayload, length);
+        Count(count);
+        ++count;
+    }
     // Drops the first `consumed` packets; the others move to the front in their
     // order. Slots are exchanged, not copied, and every buffer is kept.
     void Reset(uint32_t consumed);
@@ -26,6 +33,25 @@ struct SourceBlock {
     uint8_t count = 0;
     uint32_t ssrc;
     size_t largestPayload = 0;  // since the block was last reset
+    size_t longestHeld = 0;     // of the packets in slots 0 to count - 1
+    // Slots 0 to count - 1 hold one stream's packets numbered one after another, in
+    // the order they arrived (which is then their order of sending).
+    bool oneRun = true;
+
+private:
+    // Takes slot i, the one after those taken so far, into longestHeld and oneRun.
+    void Count(uint32_t i)
+    {
+        const SrcPacket& packet = slots[i];
+        const size_t payload = packet.PayloadLength();
+        if (i == 0) {
+            longestHeld = payload;
+            oneRun = true;
+            return;
+        }
+        longestHeld = std::max(longestHeld, payload);
+        oneRun = oneRun && packet.ssrc == slots[0].ssrc && packet.seq == static_cast<uint16_t>(slots[i - 1].seq + 1);
+    }
 };
 
 }  // namespace DALKVURO
