@@ -1,5 +1,4 @@
-// One media packet as the FEC code sees it: a slot of an encoder's source block
-// and of a decoder's ring.
+// One media packet as the FEC code sees it: a slot of a decoder's ring.
 //
 //   buffer: | length (2 bytes, big-endian) | payload (length bytes, at most 1502) |
 //
