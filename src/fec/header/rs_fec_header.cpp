@@ -1,10 +1,12 @@
 #include "fec/header/rs_fec_header.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "fec/header/bit_map.h"
 #include "fec/header/header_log.h"
 #include "frame/bit_count.h"
+#include "frame/byte_order.h"
 
 namespace DALKVURO {
 
@@ -129,9 +131,13 @@ bool CRsFecHeader::AddSourceSymbolRun(uint32_t ssrc, uint16_t first, uint32_t co
     SSRCEntry& entry = m_List[0];
     if (m_Version == 1) {
         std::memset(&entry, 0, sizeof(entry));
-        // Offsets 1 to count - 1 are present bits 2 to count.
-        for (uint32_t bit = 2; bit <= count; ++bit) {
-            bitmap::Write(entry.m_PresentsMap, bit, true);
+        // Offsets 1 to count - 1 are present bits 2 to count: those below 64 in the
+        // map's first word, at most bit 64 in the next byte.
+        if (count >= 2) {
+            const uint32_t last = std::min<uint32_t>(count, 63);
+            const uint64_t upToLast = last == 63 ? ~uint64_t{0} : ~(~uint64_t{0} >> (last + 1));
+            StoreBE64(entry.m_PresentsMap, (~uint64_t{0} >> 2) & upToLast);
+            bitmap::Write(entry.m_PresentsMap, 64, count >= 64);
         }
         entry.m_TailPresentPosition = static_cast<uint16_t>(count >= 2 ? count : 0);
     }

@@ -190,7 +190,8 @@ TEST(RsFecHeader, ARunRegisteredAtOnceEqualsItsPacketsRegisteredOneByOne)
         uint16_t first;
         uint32_t count;
     };
-    const Run runs[] = {{100, 0}, {100, 1}, {100, 2}, {7, 32}, {0, 64}, {65500, 36}, {65535, 1}, {65530, 20}};
+    const Run runs[] = {{100, 0}, {100, 1},    {100, 2},   {7, 32},    {200, 63},
+                        {0, 64},  {65500, 36}, {65535, 1}, {65530, 20}};
     for (uint8_t version = 0; version <= 1; ++version) {
         for (const Run& run : runs) {
             CRsFecHeader single(version);
