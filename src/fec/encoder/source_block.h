@@ -41,6 +41,12 @@ struct SourceSlot {
         }
         const uintptr_t from = reinterpret_cast<uintptr_t>(payload) - SRC_PACKET_LENGTH_PREFIX_BYTES;
         symbol = buffer.get() + ((from - reinterpret_cast<uintptr_t>(buffer.get())) % CACHE_LINE_BYTES);
+        // Every line of the host's bytes is asked for before the copy starts, so that
+        // they are all on their way at once, not only as far ahead as the copy's loads
+        // get past its stores.
+        for (size_t at = 0; at < length; at += CACHE_LINE_BYTES) {
+            __builtin_prefetch(payload + at);
+        }
         StoreBE16(symbol, static_cast<uint16_t>(length));
         if (length != 0) {
             std::memcpy(symbol + SRC_PACKET_LENGTH_PREFIX_BYTES, payload, length);
