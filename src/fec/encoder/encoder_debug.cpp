@@ -26,7 +26,7 @@ void CVuroRSRecoveryEncoder::DumpSymbols(uint32_t repairs, uint32_t requested, u
     std::printf("\tnum_extra_fragments=%d \n", static_cast<int>(fragments));
     std::printf("-----\n");
     for (int i = 0; i < k; ++i) {
-        const FecSymbol& symbol = m_sourceSymbols[static_cast<size_t>(i)];
+        const FecSymbol& symbol = m_blockSymbols[i];
         std::printf("\t- src[k=%d] pDdata=%p  index=%d size=%d\n", i, static_cast<const void*>(symbol.data),
                     symbol.index, symbol.size);
     }

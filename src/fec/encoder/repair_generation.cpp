@@ -251,6 +251,14 @@ uint32_t CVuroRSRecoveryEncoder::LayOutSourceSymbols(SourceBlock& block)
     // With one entry the header lists the packets in the order they were registered,
     // each at the symbols of those before it.
     const bool inOrder = m_header.GetRefCount() == 1;
+    if (inOrder && block.oneRun && m_listed == block.count && FitsWhole(block, m_header.GetCurrentHeaderLen())) {
+        // Every packet is listed, whole, in the order of its slot: the symbols are the
+        // block's own.
+        m_blockSymbols = block.symbols.data();
+        m_blockSourceCount = block.count;
+        return 0;
+    }
+    m_blockSymbols = m_sourceSymbols.data();
     uint32_t fragments = 0;
     uint32_t written = 0;
     for (uint32_t i = 0; i < m_listed; ++i) {
@@ -302,7 +310,7 @@ uint32_t CVuroRSRecoveryEncoder::generateRepairPackets(uint32_t requested, uint3
     // when the two fit into one packet.
     uint16_t longest = 0;
     for (uint32_t j = 0; j < k; ++j) {
-        longest = std::max(longest, m_sourceSymbols[j].size);
+        longest = std::max(longest, m_blockSymbols[j].size);
     }
     const bool inPlace =
         longest + FEC_HEADER_COMMON_BYTES <= ENCODER_SYMBOL_BYTES && headerLength + longest <= ENCODER_SYMBOL_BYTES;
@@ -312,7 +320,7 @@ uint32_t CVuroRSRecoveryEncoder::generateRepairPackets(uint32_t requested, uint3
     DumpSymbols(repairs, requested, fragments);
 
     const FecParams params{static_cast<uint8_t>(k), static_cast<uint8_t>(k + repairs)};
-    if (fecScheme == nullptr || fecScheme->Encode(&params, m_sourceSymbols.data(), m_repairSymbols.data()) != FEC_OK) {
+    if (fecScheme == nullptr || fecScheme->Encode(&params, m_blockSymbols, m_repairSymbols.data()) != FEC_OK) {
         return kept;
     }
     SendRepairPackets(repairs, inPlace);

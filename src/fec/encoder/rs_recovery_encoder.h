@@ -92,7 +92,7 @@ private:
     // Keeps the block within 64 source symbols by holding back the packets
     // that arrived last; returns how many packets stay in this block.
     uint32_t HoldBackOverflow(SourceBlock& block, uint32_t requested);
-    // Points the source symbols at the listed packets; returns the fragmented ones.
+    // Points m_blockSymbols at the listed packets' source symbols; returns the fragmented ones.
     uint32_t LayOutSourceSymbols(SourceBlock& block);
     // inPlace: the repair symbols were encoded behind room for the header.
     void SendRepairPackets(uint32_t repairs, bool inPlace);
@@ -132,6 +132,9 @@ private:
     std::vector<uint8_t> m_sourceArea;
     std::vector<FecSymbol> m_repairSymbols;
     std::vector<FecSymbol> m_sourceSymbols;
+    // The closing block's source symbols: its own list, or m_sourceSymbols when it
+    // splits or reorders packets.
+    const FecSymbol* m_blockSymbols = nullptr;
 
     // The closing block's slots in the order they were registered (each stream's
     // in sending order), and how many of them the header lists.

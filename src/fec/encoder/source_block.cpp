@@ -4,7 +4,10 @@
 
 namespace DALKVURO {
 
-SourceBlock::SourceBlock(uint32_t blockSsrc) : slots(SOURCE_BLOCK_MAX_PACKETS), ssrc(blockSsrc) {}
+SourceBlock::SourceBlock(uint32_t blockSsrc)
+    : slots(SOURCE_BLOCK_MAX_PACKETS), symbols(SOURCE_BLOCK_MAX_PACKETS), ssrc(blockSsrc)
+{
+}
 
 void SourceBlock::Reset(uint32_t consumed)
 {

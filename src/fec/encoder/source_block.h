@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "fec/code/fec_scheme.h"
 #include "fec/src_packet.h"
 #include "frame/byte_order.h"
 
@@ -78,6 +79,8 @@ struct SourceBlock {
     void Reset(uint32_t consumed);
 
     std::vector<SourceSlot> slots;  // always SOURCE_BLOCK_MAX_PACKETS of them
+    // symbols[i]: slot i's packet as the whole source symbol i, for i below count.
+    std::vector<FecSymbol> symbols;
     uint8_t count = 0;
     uint32_t ssrc;
     size_t largestPayload = 0;  // since the block was last reset
@@ -87,10 +90,11 @@ struct SourceBlock {
     bool oneRun = true;
 
 private:
-    // Takes slot i, the one after those taken so far, into longestHeld and oneRun.
+    // Takes slot i, the one after those taken so far, into symbols, longestHeld and oneRun.
     void Count(uint32_t i)
     {
         const SourceSlot& packet = slots[i];
+        symbols[i] = {packet.symbol, packet.storedLength, static_cast<uint16_t>(i)};
         const size_t payload = packet.PayloadLength();
         if (i == 0) {
             longestHeld = payload;
