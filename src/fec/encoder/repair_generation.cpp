@@ -116,7 +116,7 @@ void CVuroRSRecoveryEncoder::generateHeader(uint32_t requested, uint32_t ssrc)
 // every packet after it is then not listed.
 void CVuroRSRecoveryEncoder::RegisterListed(SourceBlock& block, uint32_t requested)
 {
-    m_header.Clear();
+    m_header.ClearRegistered();
     m_header.SetVersion(m_current_header_version);
     // Mostly the block is one stream's packets numbered one after another, none split:
     // one entry, registered at once.

@@ -38,6 +38,18 @@ CRsFecHeader::CRsFecHeader(uint8_t version) : m_Version(version)
 
 void CRsFecHeader::Clear()
 {
+    std::memset(m_List, 0, sizeof(m_List));
+    ClearAllButEntries();
+}
+
+void CRsFecHeader::ClearRegistered()
+{
+    std::memset(m_List, 0, sizeof(m_List[0]) * m_RefCount);
+    ClearAllButEntries();
+}
+
+void CRsFecHeader::ClearAllButEntries()
+{
     const uint8_t version = m_Version;
     m_SourceBlockNumber = 0;
     m_EncSymIdx = 0;
@@ -47,7 +59,6 @@ void CRsFecHeader::Clear()
     m_NumRepairSymbols = 0;
     m_CheckSum = 0;
     m_RefCount = 0;
-    std::memset(m_List, 0, sizeof(m_List));
     std::memset(m_FragMap, 0, sizeof(m_FragMap));
     m_Version = version;
 }

@@ -44,6 +44,9 @@ public:
     explicit CRsFecHeader(uint8_t version = 0);
 
     void Clear();
+    // Clear() for a header whose entries past the used ones are clear, as every
+    // header that only registration has written.
+    void ClearRegistered();
 
     void SetVersion(uint8_t version) { m_Version = version; }
     uint8_t GetVersion() const { return m_Version; }
@@ -112,6 +115,8 @@ public:
     static void SetPrintErrorFlag(bool flag);
 
 private:
+    // Everything but the entries, as Clear() leaves it.
+    void ClearAllButEntries();
     // Where a registered packet stands.
     struct Location {
         uint8_t entry;         // index into m_List

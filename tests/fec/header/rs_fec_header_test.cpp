@@ -266,6 +266,37 @@ TEST(RsFecHeader, EveryRegisteredBlockSurvivesTheWire)
     }
 }
 
+// The encoder clears its one header between blocks of only what registration wrote;
+// each block, of either version, must come out as in a header made for it alone.
+TEST(RsFecHeader, AHeaderClearedAfterItsRegistrationIsAsNew)
+{
+    std::mt19937 rng(20261231);
+    CRsFecHeader reused(0);
+    for (int round = 0; round < 100; ++round) {
+        const auto version = static_cast<uint8_t>(rng() % 2);
+        CRsFecHeader fresh(version);
+        reused.ClearRegistered();
+        reused.SetVersion(version);
+        const uint16_t base = static_cast<uint16_t>(rng());
+        const int packets = static_cast<int>(rng() % 65);
+        for (int i = 0; i < packets; ++i) {
+            const Packet p{static_cast<uint32_t>(rng() % 8), static_cast<uint16_t>(base + rng() % 120), rng() % 4 == 0};
+            ASSERT_EQ(reused.AddSourceSymbol(p.ssrc, p.seq, p.fragmented),
+                      fresh.AddSourceSymbol(p.ssrc, p.seq, p.fragmented));
+        }
+        for (CRsFecHeader* header : {&fresh, &reused}) {
+            header->SetNumRepairSymbols(static_cast<uint8_t>(round % 9));
+        }
+        // Read as the other version too, the fields that this one leaves alone show.
+        for (const uint8_t readAs : {version, static_cast<uint8_t>(version ^ 1U)}) {
+            fresh.SetVersion(readAs);
+            reused.SetVersion(readAs);
+            EXPECT_TRUE(reused == fresh) << round;
+            EXPECT_EQ(Generate(reused), Generate(fresh)) << round;
+        }
+    }
+}
+
 struct RefusedRead {
     const char* name;
     Bytes bytes;
