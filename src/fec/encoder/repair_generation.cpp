@@ -64,7 +64,7 @@ void SortBySendingOrder(const SourceBlock& block, SlotOrder& order)
     uint32_t streamCount = 0;
     bool crosses = false;
     for (uint32_t i = 0; i < block.count; ++i) {
-        const SourceSlot& packet = block.slots[order[i]];
+        const SrcPacket& packet = block.slots[order[i]];
         uint32_t s = 0;
         while (s < streamCount && streams[s].ssrc != packet.ssrc) {
             ++s;
@@ -96,7 +96,7 @@ void SortBySendingOrder(const SourceBlock& block, SlotOrder& order)
     InsertionSort(order, block.count, [&key](uint8_t slot) { return key[slot]; });
 }
 
-uint32_t SymbolsOf(const SourceSlot& packet)
+uint32_t SymbolsOf(const SrcPacket& packet)
 {
     return packet.fragmented != 0 ? 2U : 1U;
 }
@@ -123,7 +123,7 @@ void CVuroRSRecoveryEncoder::RegisterListed(SourceBlock& block, uint32_t request
     const bool run = IsOneRun(block) &&
                      m_header.AddSourceSymbolRun(block.slots[m_order[0]].ssrc, block.slots[m_order[0]].seq, m_listed);
     for (uint32_t i = 0; i < m_listed && !run; ++i) {
-        const SourceSlot& packet = block.slots[m_order[i]];
+        const SrcPacket& packet = block.slots[m_order[i]];
         if (!m_header.AddSourceSymbol(packet.ssrc, packet.seq, packet.fragmented != 0)) {
             VURO_LOG(WARNING, "CVuroRSRecoveryEncoder::generateHeader AddSourceSymbol failed, ssrc="
                                   << packet.ssrc << ", seqNum=" << packet.seq
@@ -151,9 +151,9 @@ bool CVuroRSRecoveryEncoder::IsOneRun(const SourceBlock& block) const
         }
         return true;
     }
-    const SourceSlot& first = block.slots[m_order[0]];
+    const SrcPacket& first = block.slots[m_order[0]];
     for (uint32_t i = 0; i < m_listed; ++i) {
-        const SourceSlot& packet = block.slots[m_order[i]];
+        const SrcPacket& packet = block.slots[m_order[i]];
         if (packet.ssrc != first.ssrc || packet.seq != static_cast<uint16_t>(first.seq + i) || packet.fragmented != 0) {
             return false;
         }
@@ -177,7 +177,7 @@ size_t CVuroRSRecoveryEncoder::fragmentOversizePackets(uint32_t ssrc)
         headerLength = m_header.GetCurrentHeaderLen();
         // Only listed packets take part: a second copy of a packet would set its twin's flag.
         for (uint32_t i = 0; i < m_listed; ++i) {
-            SourceSlot& packet = block.slots[m_order[i]];
+            SrcPacket& packet = block.slots[m_order[i]];
             if (packet.fragmented != 0) {
                 continue;
             }
@@ -262,7 +262,7 @@ uint32_t CVuroRSRecoveryEncoder::LayOutSourceSymbols(SourceBlock& block)
     uint32_t fragments = 0;
     uint32_t written = 0;
     for (uint32_t i = 0; i < m_listed; ++i) {
-        SourceSlot& packet = block.slots[m_order[i]];
+        SrcPacket& packet = block.slots[m_order[i]];
         const auto position =
             inOrder ? written : static_cast<uint32_t>(m_header.GetPositionSSRCSeq(packet.ssrc, packet.seq));
         if (packet.fragmented == 0) {
