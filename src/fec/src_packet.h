@@ -12,15 +12,13 @@
 #include <memory>
 
 #include "frame/byte_order.h"
-#include "frame/prefetch.h"
+#include "frame/cache_line.h"
 
 namespace DALKVURO {
 
 constexpr size_t SRC_PACKET_MAX_PAYLOAD_BYTES = 1502;
 constexpr size_t SRC_PACKET_LENGTH_PREFIX_BYTES = 2;
 constexpr size_t SRC_PACKET_BUFFER_BYTES = SRC_PACKET_MAX_PAYLOAD_BYTES + SRC_PACKET_LENGTH_PREFIX_BYTES;
-// Bytes of a cache line on the processors that matter here.
-constexpr size_t CACHE_LINE_BYTES = 64;
 
 // The symbol starts where its payload takes the same place within a cache line as
 // the host's bytes it is copied from: the copy then reads and writes whole lines,

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
+
+#include "frame/cache_line.h"
 
 namespace DALKVURO {
 
@@ -12,18 +12,8 @@ namespace DALKVURO {
 constexpr size_t PACKET_BUFFER_BYTES = 1504;
 // Symbol buffers start on a cache line and stand whole lines apart, so that the code's
 // vector loads and stores of a symbol never straddle two lines.
-constexpr size_t SYMBOL_BUFFER_ALIGNMENT = 64;
 constexpr size_t PACKET_BUFFER_STRIDE =
-    (PACKET_BUFFER_BYTES + SYMBOL_BUFFER_ALIGNMENT - 1) / SYMBOL_BUFFER_ALIGNMENT * SYMBOL_BUFFER_ALIGNMENT;
-struct AlignedBytesDelete {
-    void operator()(uint8_t* bytes) const { ::operator delete (bytes, std::align_val_t{SYMBOL_BUFFER_ALIGNMENT}); }
-};
-using AlignedBytes = std::unique_ptr<uint8_t[], AlignedBytesDelete>;
-// count bytes, not initialised, from the start of a cache line.
-inline AlignedBytes NewAlignedBytes(size_t count)
-{
-    return AlignedBytes(static_cast<uint8_t*>(::operator new (count, std::align_val_t{SYMBOL_BUFFER_ALIGNMENT})));
-}
+    (PACKET_BUFFER_BYTES + CACHE_LINE_BYTES - 1) / CACHE_LINE_BYTES * CACHE_LINE_BYTES;
 // A source symbol is the payload behind its 2-byte big-endian length.
 constexpr size_t SYMBOL_PREFIX_BYTES = 2;
 constexpr size_t MAX_MEDIA_PAYLOAD_BYTES = PACKET_BUFFER_BYTES - SYMBOL_PREFIX_BYTES;

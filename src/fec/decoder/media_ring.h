@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fec/decoder/decoder_limits.h"
+#include "frame/cache_line.h"
 
 namespace DALKVURO {
 

@@ -23,6 +23,7 @@
 #include "fec/decoder/recovery_stats.h"
 #include "fec/decoder/repair_queue.h"
 #include "fec/header/rs_fec_header.h"
+#include "frame/cache_line.h"
 #include "vuro/fec_decoder.h"
 
 #if defined(__GNUC__)

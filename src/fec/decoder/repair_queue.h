@@ -20,6 +20,7 @@
 
 #include "fec/decoder/decoder_limits.h"
 #include "fec/header/rs_fec_header.h"
+#include "frame/cache_line.h"
 
 namespace DALKVURO {
 
