@@ -217,8 +217,7 @@ void CVuroRSRecoveryDecoder::FollowStreamsOf(const CRsFecHeader& header)
 void CVuroRSRecoveryDecoder::FollowStreamsOfEntry(CRepairQueue::BlockRef block)
 {
     const uint32_t before = m_stats.FollowCalls();
-    if (m_followedEntry && m_followedEntry->followCalls == before && m_followedEntry->block.entry == block.entry &&
-        m_followedEntry->block.generation == block.generation) {
+    if (m_followedEntry && m_followedEntry->followCalls == before && m_followedEntry->block == block) {
         return;
     }
     FollowStreamsOf(m_queue.Header(block));
@@ -268,8 +267,7 @@ void CVuroRSRecoveryDecoder::ViewQueuedBlock(CRepairQueue::BlockRef block)
 {
     // A block's repair packets mostly come one after another, with no media packet
     // between them: each would find the same packets again.
-    if (ViewIsCurrent() && m_viewSource->block.entry == block.entry &&
-        m_viewSource->block.generation == block.generation) {
+    if (ViewIsCurrent() && m_viewSource->block == block) {
         return;
     }
     ViewBlock(m_queue.Header(block), m_view);

@@ -30,6 +30,8 @@ public:
     struct BlockRef {
         uint16_t entry = 0;
         uint32_t generation = 0;
+
+        bool operator==(const BlockRef&) const = default;
     };
 
     CRepairQueue();
