@@ -20,6 +20,11 @@
  * thread, inside CVuroRSRecoveryDecoder_receiveInd. A callback may call the
  * flushes or CVuroRSRecoveryDecoder_receiveInd of the same decoder again (for
  * instance with the packet it was just given); it must not delete the decoder.
+ *
+ * NULL: a NULL decoder, or NULL data with a size above 0, does nothing and
+ * returns 0 (no effect for the functions without a result); a NULL
+ * out-parameter is not written. ctx, the callbacks and the flush's header may
+ * be NULL, as each function says.
  */
 #ifndef VURO_FEC_DECODER_H
 #define VURO_FEC_DECODER_H
@@ -127,7 +132,9 @@ VURO_API void CVuroRSRecoveryDecoder_registerProtectionStatusCBs(CVuroRSRecovery
                                                                  NewProtectedBlockCB newBlock);
 
 /* Fills *metrics with the figures of the interval since the previous call and
- * starts a new interval. With metrics NULL the interval is restarted all the same.
+ * starts a new interval. With metrics NULL the interval is restarted all the same;
+ * a NULL decoder fills *metrics with an interval in which nothing arrived (every
+ * field 0).
  * Each media stream that a repair packet has named, and the repair packets by their
  * own sequence numbers, expect in an interval the numbers above the highest one seen
  * before it, up to the highest one seen in it (the shorter way round, so 0 follows

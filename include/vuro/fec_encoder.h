@@ -29,6 +29,10 @@
  * packet (the setters at any time); deleteCVuroRSRecoveryEncoder at the end,
  * before the library is unloaded. One thread at a time per encoder; the
  * callbacks run on that thread.
+ *
+ * NULL: a NULL encoder, or NULL data with a length above 0, does nothing and
+ * returns 0 (false, or no effect for the functions without a result). ctx
+ * and the callbacks may be NULL, as each function says.
  */
 #ifndef VURO_FEC_ENCODER_H
 #define VURO_FEC_ENCODER_H
@@ -95,7 +99,8 @@ VURO_API void CVuroRSRecoveryEncoder_setNandK(CVuroRSRecoveryEncoder* encoder, u
  * them, so a rebuilt whole packet carries its own SSRC and sequence number.
  * Returns 1 when it was taken (or its block dropped at the level callback's
  * request), 0 when it was refused: a packet above 1502 bytes (logged at
- * VURO_LOG_LEVEL_WARNING) or a block already holding 64 packets. */
+ * VURO_LOG_LEVEL_WARNING), a block already holding 64 packets, NULL data with
+ * a length above 0 or a NULL encoder. */
 VURO_API int CVuroRSRecoveryEncoder_addMediaPacket(CVuroRSRecoveryEncoder* encoder, uint32_t ssrc, uint16_t seq,
                                                    const uint8_t* data, size_t length, bool endOfFrame);
 /* The size a repair packet should stay within, in bytes; values below 31 are taken as 31. */

@@ -21,9 +21,16 @@
  * argument, which may be NULL.
  *
  * Failures are logged at VURO_LOG_LEVEL_ERROR and reported as false, 0 or a
- * length of 0; a position or entry index that does not exist is -1. Every other
- * function needs a valid object. A header is a plain value used by one thread at
- * a time.
+ * length of 0; a position or entry index that does not exist is -1. A header is
+ * a plain value used by one thread at a time.
+ *
+ * NULL: a NULL header does nothing, logs nothing and gives the answer for
+ * nothing found: 0, false, a length of 0, -1 for a position or an entry
+ * index, 0xFFFF from CRsFecHeader_GetSeqStartBySSRC, and NULL and 0 from
+ * CRsFecHeader_GetPresentsMap. A NULL buffer with a length
+ * above 0 is a failure (logged, 0). A NULL out-parameter is not written. The
+ * exceptions are the *FromHeader functions, which ignore their object, and
+ * CRsFecHeader_ReadSSRCEntryFromHeader, whose NULL object is logged.
  */
 #ifndef VURO_FEC_HEADER_H
 #define VURO_FEC_HEADER_H

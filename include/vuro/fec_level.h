@@ -18,6 +18,8 @@
  * applies a line starting "Trying to send too large FEC blocks" is written to
  * standard output. Ticks are in milliseconds. One thread at a time per object.
  * Ticks 0 and 2^32: docs/host-guide.md#values-that-stand-for-none.
+ *
+ * NULL: a NULL calculator does nothing and answers 0 (no repair packets).
  */
 #ifndef VURO_FEC_LEVEL_H
 #define VURO_FEC_LEVEL_H

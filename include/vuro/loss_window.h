@@ -8,6 +8,8 @@
  * the end. A report raises the level only once the window holds at least
  * minLossyEntries lossy reports (loss above 0); the level falls back only as the
  * larger levels leave the window. One thread at a time per object.
+ *
+ * NULL: a NULL window does nothing and answers 0 (0.0 for the highest loss).
  */
 #ifndef VURO_LOSS_WINDOW_H
 #define VURO_LOSS_WINDOW_H

@@ -27,7 +27,10 @@
  * getters to read them; CVuroRAFBPacket_destroy.
  *
  * Buffers may lie at any address. A packet object is used by one thread at a
- * time. Every function except the destroy requires a valid packet.
+ * time.
+ *
+ * NULL: a NULL packet does nothing and answers 0 (0.0 for the loss ratio); a
+ * NULL buffer is refused with 0, as encode says.
  */
 #ifndef VURO_RA_PACKET_H
 #define VURO_RA_PACKET_H

@@ -3,6 +3,12 @@
  * that want a ready chain rather than the interfaces of vuro/trel/.
  *
  * Every handle is used by one thread at a time; the bridge adds no lock.
+ *
+ * NULL: a NULL handle, or a NULL feedback or option value, does nothing and
+ * returns 0 (NULL from vuro_trel_network_monitor_new); a NULL out-parameter is
+ * not written. Only the set_options functions and
+ * vuro_trel_bandwidth_controller_set_max_udp_adjust_interval log a NULL handle
+ * (level 4). The destroy functions accept NULL.
  */
 #ifndef VURO_TREL_BRIDGE_H
 #define VURO_TREL_BRIDGE_H
@@ -114,7 +120,8 @@ VURO_API int vuro_trel_bandwidth_controller_set_options(VuroTrelBandwidthControl
 VURO_API void vuro_trel_bandwidth_controller_set_max_udp_adjust_interval(VuroTrelBandwidthController* controller,
                                                                          uint32_t interval);
 
-/* A new monitor handle attached to the controller, which must outlive it. */
+/* A new monitor handle attached to the controller, which must outlive it; NULL
+ * for a NULL controller. */
 VURO_API VuroTrelNetworkMonitor* vuro_trel_network_monitor_new(VuroTrelBandwidthController* controller);
 
 /* One feedback, read during the call only. now: the host's millisecond tick.
@@ -171,7 +178,8 @@ VURO_API VuroTrelFeedbackGenerator* vuro_trel_feedback_generator_new(void);
  * the sender's clock and the receive time on the receiver's, both in 0.1 ms;
  * they may wrap at 2^32 (a counter that wraps sooner must be extended first:
  * no other wrap is followed) and may differ by any constant offset.
- * Returns 1 when feedback is due, and then fills *out (which must be valid);
+ * Returns 1 when feedback is due, and then fills *out (unless out is NULL:
+ * the feedback counts as given all the same);
  * 0 when it is not yet due; 2 when the packet came from a ninth source while 8
  * others were active (it is ignored; a source silent for 5 s gives its place
  * up within the next 5 s). With any answer but 1, *out is left as it was.

@@ -6,6 +6,8 @@ namespace {
 constexpr uint8_t HIGHEST_ACCEPTED_HEADER_VERSION = 1;
 }  // namespace
 
+// A NULL decoder does nothing and answers as the header's conventions say.
+
 CVuroRSRecoveryDecoder* newCVuroRSRecoveryDecoder(void* ctx, RecoveredPacketCB recovered, uint32_t ringSize)
 {
     return new CVuroRSRecoveryDecoder(ctx, recovered, ringSize, HIGHEST_ACCEPTED_HEADER_VERSION);
@@ -19,40 +21,49 @@ void deleteCVuroRSRecoveryDecoder(CVuroRSRecoveryDecoder* decoder)
 int CVuroRSRecoveryDecoder_receiveInd(CVuroRSRecoveryDecoder* decoder, uint32_t ssrc, uint16_t seq, const uint8_t* data,
                                       size_t size, bool isFec)
 {
-    return decoder->receiveInd(ssrc, seq, data, size, isFec);
+    return decoder != nullptr ? decoder->receiveInd(ssrc, seq, data, size, isFec) : 0;
 }
 
 void CVuroRSRecoveryDecoder_flushSrcPacketsWithRsFecHeader(CVuroRSRecoveryDecoder* decoder, const CRsFecHeader* header)
 {
-    decoder->flushSrcPacketsWithRsFecHeader(header);
+    if (decoder != nullptr) {
+        decoder->flushSrcPacketsWithRsFecHeader(header);
+    }
 }
 
 void CVuroRSRecoveryDecoder_flushSrcPacketsWithoutRsFecHeader(CVuroRSRecoveryDecoder* decoder)
 {
-    decoder->flushSrcPacketsWithoutRsFecHeader();
+    if (decoder != nullptr) {
+        decoder->flushSrcPacketsWithoutRsFecHeader();
+    }
 }
 
 uint8_t CVuroRSRecoveryDecoder_getLastBlockRecoveryCount(const CVuroRSRecoveryDecoder* decoder)
 {
-    return decoder->getLastBlockRecoveryCount();
+    return decoder != nullptr ? decoder->getLastBlockRecoveryCount() : 0;
 }
 
 uint8_t CVuroRSRecoveryDecoder_dryRunSuccess(const CVuroRSRecoveryDecoder* decoder)
 {
-    return decoder->dryRunSuccess() ? 1 : 0;
+    return decoder != nullptr && decoder->dryRunSuccess() ? 1 : 0;
 }
 
 void CVuroRSRecoveryDecoder_registerProtectionStatusCBs(CVuroRSRecoveryDecoder* decoder,
                                                         BlockUnrecoverableCB unrecoverable,
                                                         NewProtectedBlockCB newBlock)
 {
-    decoder->registerProtectionStatusCBs(unrecoverable, newBlock);
+    if (decoder != nullptr) {
+        decoder->registerProtectionStatusCBs(unrecoverable, newBlock);
+    }
 }
 
 void CVuroRSRecoveryDecoder_getMetricsAndResetInterval(CVuroRSRecoveryDecoder* decoder, RSRecoveryMetrics* metrics)
 {
+    // No decoder reports an interval in which nothing arrived.
     RSRecoveryMetrics own{};
-    decoder->getMetricsAndResetInterval(&own);
+    if (decoder != nullptr) {
+        decoder->getMetricsAndResetInterval(&own);
+    }
     if (metrics == nullptr) {
         return;
     }

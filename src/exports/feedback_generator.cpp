@@ -38,7 +38,9 @@ IQoSFeedbackGenerator* InitFeedbackGenerator(void* generatorMemory, void* itemMe
 
 void DeinitFeedbackGenerator(IQoSFeedbackGenerator* generator)
 {
-    generator->~IQoSFeedbackGenerator();
+    if (generator != nullptr) {
+        generator->~IQoSFeedbackGenerator();
+    }
 }
 
 }  // namespace DALKVURO::trel

@@ -3,6 +3,7 @@
 #include "vuro/loss_window.h"
 
 // In C++ VuroCLossWindow names the library class, so each export is a plain call.
+// A NULL window answers 0.
 
 VuroCLossWindow* VuroCLossWindow_new(uint32_t windowSize, uint32_t minLossyEntries)
 {
@@ -14,13 +15,13 @@ void VuroCLossWindow_destroy(VuroCLossWindow* window)
 }
 int VuroCLossWindow_feedbackReceived(VuroCLossWindow* window, float loss, uint32_t k)
 {
-    return window->feedbackReceived(loss, k) ? 1 : 0;
+    return window != nullptr && window->feedbackReceived(loss, k) ? 1 : 0;
 }
 uint32_t VuroCLossWindow_getRecommendedProtectionLevel(const VuroCLossWindow* window)
 {
-    return window->getRecommendedProtectionLevel();
+    return window != nullptr ? window->getRecommendedProtectionLevel() : 0;
 }
 float VuroCLossWindow_getHighestLoss(const VuroCLossWindow* window)
 {
-    return window->getHighestLoss();
+    return window != nullptr ? window->getHighestLoss() : 0.0f;
 }

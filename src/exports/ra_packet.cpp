@@ -14,6 +14,8 @@ constexpr float LOSS_UNIT = 0.00390625f;  // 1/256
 
 }  // namespace
 
+// A NULL packet does nothing and answers 0.
+
 CVuroRAFBPacket* CVuroRAFBPacket_new(void)
 {
     return new CVuroRAFBPacket();
@@ -27,12 +29,12 @@ void CVuroRAFBPacket_destroy(CVuroRAFBPacket* packet)
 uint32_t CVuroRAFBPacket_encode(CVuroRAFBPacket* packet, uint32_t* out, uint32_t capacityWords, uint32_t ssrc,
                                 float lossRatio, uint16_t qDelay, uint32_t receiveRate, uint32_t timeOffset)
 {
-    return packet->encode(out, capacityWords, ssrc, lossRatio, qDelay, receiveRate, timeOffset);
+    return packet != nullptr ? packet->encode(out, capacityWords, ssrc, lossRatio, qDelay, receiveRate, timeOffset) : 0;
 }
 
 int CVuroRAFBPacket_decode(CVuroRAFBPacket* packet, const uint32_t* data, uint32_t lengthBytes)
 {
-    return packet->decode(data, lengthBytes) ? 1 : 0;
+    return packet != nullptr && packet->decode(data, lengthBytes) ? 1 : 0;
 }
 
 // Only a block of exactly the RA packet's size can decode, so anything else is
@@ -40,7 +42,7 @@ int CVuroRAFBPacket_decode(CVuroRAFBPacket* packet, const uint32_t* data, uint32
 int CVuroRAFBPacket_decode_fci(CVuroRAFBPacket* packet, const uint8_t* fci, uint32_t fciLength, uint32_t senderSsrc,
                                uint32_t mediaSsrc)
 {
-    if (fci == nullptr || fciLength != FCI_BYTES) {
+    if (packet == nullptr || fci == nullptr || fciLength != FCI_BYTES) {
         return 0;
     }
     std::array<uint32_t, CVuroRAFBPacket::PACKET_WORDS> words{};
@@ -55,30 +57,32 @@ int CVuroRAFBPacket_decode_fci(CVuroRAFBPacket* packet, const uint8_t* fci, uint
 
 uint32_t CVuroRAFBPacket_get_ssrc(CVuroRAFBPacket* packet)
 {
-    return packet->ssrc;
+    return packet != nullptr ? packet->ssrc : 0;
 }
 
 uint16_t CVuroRAFBPacket_get_qdelay(CVuroRAFBPacket* packet)
 {
-    return packet->qDelay;
+    return packet != nullptr ? packet->qDelay : 0;
 }
 
 uint32_t CVuroRAFBPacket_get_receive_rate(CVuroRAFBPacket* packet)
 {
-    return packet->receiveRate;
+    return packet != nullptr ? packet->receiveRate : 0;
 }
 
 float CVuroRAFBPacket_get_loss_ratio(CVuroRAFBPacket* packet)
 {
-    return static_cast<float>(packet->lossRatio) * LOSS_UNIT;
+    return packet != nullptr ? static_cast<float>(packet->lossRatio) * LOSS_UNIT : 0.0f;
 }
 
 uint32_t CVuroRAFBPacket_get_time_offset(CVuroRAFBPacket* packet)
 {
-    return packet->timeOffset;
+    return packet != nullptr ? packet->timeOffset : 0;
 }
 
 void CVuroRAFBPacket_dump(CVuroRAFBPacket* packet)
 {
-    packet->dump();
+    if (packet != nullptr) {
+        packet->dump();
+    }
 }

@@ -72,6 +72,9 @@ VuroTrelBandwidthController* vuro_trel_bandwidth_controller_new(vuro_trel_adjust
 
 void vuro_trel_bandwidth_controller_destroy(VuroTrelBandwidthController* controller)
 {
+    if (controller == nullptr) {
+        return;
+    }
     controller->m_bandwidthEvaluator->UnregisterSink(controller);
     DALKVURO::trel::DestroyBandwidthEvaluator(controller->m_bandwidthEvaluator);
     delete controller;
@@ -80,6 +83,9 @@ void vuro_trel_bandwidth_controller_destroy(VuroTrelBandwidthController* control
 void vuro_trel_bandwidth_controller_set_config(VuroTrelBandwidthController* controller, uint32_t bandwidth,
                                                uint32_t minBandwidth, uint32_t maxBandwidth)
 {
+    if (controller == nullptr) {
+        return;
+    }
     const uint32_t config[3] = {bandwidth >> BITS_PER_BYTE_SHIFT, minBandwidth >> BITS_PER_BYTE_SHIFT,
                                 maxBandwidth >> BITS_PER_BYTE_SHIFT};
     controller->m_bandwidthEvaluator->SetConfig(config);
@@ -87,7 +93,9 @@ void vuro_trel_bandwidth_controller_set_config(VuroTrelBandwidthController* cont
 
 void vuro_trel_bandwidth_controller_update_input_rate(VuroTrelBandwidthController* controller, uint32_t rate)
 {
-    controller->m_bandwidthEvaluator->UpdateInputRate(rate >> BITS_PER_BYTE_SHIFT);
+    if (controller != nullptr) {
+        controller->m_bandwidthEvaluator->UpdateInputRate(rate >> BITS_PER_BYTE_SHIFT);
+    }
 }
 
 int vuro_trel_bandwidth_controller_set_options(VuroTrelBandwidthController* controller, VURO_CC_OPTION option,

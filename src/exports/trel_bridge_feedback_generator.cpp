@@ -33,6 +33,9 @@ int vuro_trel_feedback_generator_on_rtp_received(VuroTrelFeedbackGenerator* hand
                                                  uint16_t vuro_seq, uint32_t length, uint32_t timestamp_tx,
                                                  uint32_t timestamp_rx, NetworkMetricFeedback* out)
 {
+    if (handle == nullptr) {
+        return CFeedbackGenerator::NO_FEEDBACK;
+    }
     VURO_LOG(DEBUG, "[vuro_trel_rtcp_handler_on_rtp_received] - "
                         << ", now=" << now << ", source_id=" << source_id << ", vuro_seq=" << vuro_seq << ", length="
                         << length << ", timestamp_tx=" << timestamp_tx << ", timestamp_rx=" << timestamp_rx);
@@ -43,11 +46,15 @@ int vuro_trel_feedback_generator_on_rtp_received(VuroTrelFeedbackGenerator* hand
                                                          : CFeedbackGenerator::TABLE_FULL;
     }
     NetworkMetricFeedback feedback{0, 0, 0.0f};
+    // Asked with a NULL out, the generator still closes its feedback interval,
+    // as after any answer 1.
     handle->m_feedbackGenerator->GetNetworkMetricFeedback(now, &feedback);
-    *out = feedback;
+    if (out != nullptr) {
+        *out = feedback;
+    }
     VURO_LOG(DEBUG, "[vuro_trel_rtcp_handler_on_rtp_received] - FEEDBACK_ACTION - "
-                        << ", source_id=" << source_id << ", receive_rate=" << out->receiveRate
-                        << ", qdelay=" << out->qdelay << ", loss_ratio=" << out->lossRatio);
+                        << ", source_id=" << source_id << ", receive_rate=" << feedback.receiveRate
+                        << ", qdelay=" << feedback.qdelay << ", loss_ratio=" << feedback.lossRatio);
     return CFeedbackGenerator::FEEDBACK_DUE;
 }
 

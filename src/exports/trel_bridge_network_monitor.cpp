@@ -3,6 +3,9 @@
 
 VuroTrelNetworkMonitor* vuro_trel_network_monitor_new(VuroTrelBandwidthController* controller)
 {
+    if (controller == nullptr) {
+        return nullptr;
+    }
     auto* handle = new VuroTrelNetworkMonitor();
     handle->m_bandwidthController = controller;
     handle->m_networkMonitor = DALKVURO::trel::CreateNetworkMonitor(DALKVURO::trel::CONNECTION_TYPE_UDP,
@@ -14,6 +17,9 @@ VuroTrelNetworkMonitor* vuro_trel_network_monitor_new(VuroTrelBandwidthControlle
 void vuro_trel_network_monitor_notify_feedback(VuroTrelNetworkMonitor* monitor, uint32_t now,
                                                const NetworkMonitorFeedback* feedback)
 {
+    if (monitor == nullptr || feedback == nullptr) {
+        return;
+    }
     const NetworkMonitorFeedback record = *feedback;
     VURO_LOG(DEBUG, "[vuro_trel_rtcp_handler_notify_feedback] - now="
                         << now << ", receiveRate=" << record.receiveRate << ", qdelay=" << record.qdelay
@@ -37,6 +43,9 @@ int vuro_trel_network_monitor_set_options(VuroTrelNetworkMonitor* monitor, VURO_
 
 void vuro_trel_network_monitor_destroy(VuroTrelNetworkMonitor* monitor)
 {
+    if (monitor == nullptr) {
+        return;
+    }
     monitor->m_bandwidthController->m_bandwidthEvaluator->DetachMonitor(monitor->m_networkMonitor);
     DALKVURO::trel::DestroyNetworkMonitor(monitor->m_networkMonitor);
     monitor->m_bandwidthController = nullptr;

@@ -99,7 +99,7 @@ VURO_API IQoSFeedbackGenerator* InitFeedbackGenerator(void* generatorMemory, voi
                                                       AdjustmentPolicy policy);
 
 // Ends a generator built by InitFeedbackGenerator without freeing either memory
-// (items that it allocated itself are freed). The generator must not be null.
+// (items that it allocated itself are freed). Null does nothing.
 VURO_API void DeinitFeedbackGenerator(IQoSFeedbackGenerator* generator);
 
 }  // namespace trel
