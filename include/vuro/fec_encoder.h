@@ -31,8 +31,10 @@
  * callbacks run on that thread.
  *
  * NULL: a NULL encoder, or NULL data with a length above 0, does nothing and
- * returns 0 (false, or no effect for the functions without a result). ctx
- * and the callbacks may be NULL, as each function says.
+ * returns 0 (false, or no effect for the functions without a result). The
+ * new functions return NULL for a header version they cannot write, so a host
+ * that does not check finds every packet refused rather than sent without
+ * repair. ctx and the callbacks may be NULL, as each function says.
  */
 #ifndef VURO_FEC_ENCODER_H
 #define VURO_FEC_ENCODER_H
@@ -78,13 +80,14 @@ typedef void (*SendFecPacketCB)(void* ctx, const uint8_t* packet, size_t length,
 
 /* An encoder whose blocks close at k packets (at most 64) with r repair packets
  * (at most 64; 0 drops every block). headerVersion (0 or 1) is the FEC header
- * version written. ctx is passed to every callback; a NULL send callback is
- * skipped. Never NULL. */
+ * version written; for another version nothing is made and NULL is returned,
+ * the only case of NULL. ctx is passed to every callback; a NULL send callback
+ * is skipped. */
 VURO_API CVuroRSRecoveryEncoder* newCVuroRSRecoveryEncoderWithoutGetFecLevel(void* ctx, SendFecPacketCB send, uint8_t k,
                                                                              uint8_t r, bool multiSsrc,
                                                                              uint8_t headerVersion);
 /* The same, asking `level` (when not NULL) for every block's repair count in
- * place of r. */
+ * place of r; NULL for a header version other than 0 and 1, likewise. */
 VURO_API CVuroRSRecoveryEncoder* newCVuroRSRecoveryEncoderWithGetFecLevel(void* ctx, GetFecLevelCB level,
                                                                           SendFecPacketCB send, uint8_t k, uint8_t r,
                                                                           bool multiSsrc, uint8_t headerVersion);

@@ -1,16 +1,13 @@
 #include "vuro/fec_decoder.h"
 #include "fec/decoder/recovery_decoder.h"
-
-namespace {
-// The plain-named constructor always accepts header versions 0 and 1.
-constexpr uint8_t HIGHEST_ACCEPTED_HEADER_VERSION = 1;
-}  // namespace
+#include "fec/header/rs_fec_header.h"
 
 // A NULL decoder does nothing and answers as the header's conventions say.
 
 CVuroRSRecoveryDecoder* newCVuroRSRecoveryDecoder(void* ctx, RecoveredPacketCB recovered, uint32_t ringSize)
 {
-    return new CVuroRSRecoveryDecoder(ctx, recovered, ringSize, HIGHEST_ACCEPTED_HEADER_VERSION);
+    // The plain-named constructor accepts every version the header reads.
+    return new CVuroRSRecoveryDecoder(ctx, recovered, ringSize, DALKVURO::FEC_HEADER_HIGHEST_VERSION);
 }
 
 void deleteCVuroRSRecoveryDecoder(CVuroRSRecoveryDecoder* decoder)

@@ -1,6 +1,7 @@
 #include "vuro/fec_encoder.h"
 
 #include "fec/encoder/rs_recovery_encoder.h"
+#include "fec/header/rs_fec_header.h"
 
 // In C++ CVuroRSRecoveryEncoder names the library class, so each export is a plain call.
 // A NULL encoder does nothing and answers as the header's conventions say.
@@ -8,12 +9,20 @@
 CVuroRSRecoveryEncoder* newCVuroRSRecoveryEncoderWithoutGetFecLevel(void* ctx, SendFecPacketCB send, uint8_t k,
                                                                     uint8_t r, bool multiSsrc, uint8_t headerVersion)
 {
+    // An encoder of another version would take every packet and send no repair
+    // packet, so none is made.
+    if (headerVersion > DALKVURO::FEC_HEADER_HIGHEST_VERSION) {
+        return nullptr;
+    }
     return new CVuroRSRecoveryEncoder(ctx, send, k, r, multiSsrc, headerVersion);
 }
 CVuroRSRecoveryEncoder* newCVuroRSRecoveryEncoderWithGetFecLevel(void* ctx, GetFecLevelCB level, SendFecPacketCB send,
                                                                  uint8_t k, uint8_t r, bool multiSsrc,
                                                                  uint8_t headerVersion)
 {
+    if (headerVersion > DALKVURO::FEC_HEADER_HIGHEST_VERSION) {
+        return nullptr;
+    }
     return new CVuroRSRecoveryEncoder(ctx, level, send, k, r, multiSsrc, headerVersion);
 }
 void deleteCVuroRSRecoveryEncoder(CVuroRSRecoveryEncoder* encoder)

@@ -77,4 +77,29 @@ TEST(ApiFecEncoder, SettersAndTheLevelCallback)
     deleteCVuroRSRecoveryEncoder(silent);
 }
 
+// Versions 0 and 1 are the ones written. For any other no encoder is made, and
+// every packet handed to what came back is refused rather than sent unprotected.
+TEST(ApiFecEncoder, MakesNoEncoderForAHeaderVersionItCannotWrite)
+{
+    const Bytes payload(10, 1);
+    for (const uint8_t version : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{255}}) {
+        SCOPED_TRACE(unsigned{version});
+        Host host;
+        CVuroRSRecoveryEncoder* plain = newCVuroRSRecoveryEncoderWithoutGetFecLevel(&host, Send, 1, 1, false, version);
+        CVuroRSRecoveryEncoder* levelled =
+            newCVuroRSRecoveryEncoderWithGetFecLevel(&host, Level, Send, 1, 1, false, version);
+        const bool written = version <= 1;
+        EXPECT_EQ(plain != nullptr, written);
+        EXPECT_EQ(levelled != nullptr, written);
+        host.answer = 1;
+        EXPECT_EQ(CVuroRSRecoveryEncoder_addMediaPacket(plain, 1, 1, payload.data(), payload.size(), true),
+                  written ? 1 : 0);
+        EXPECT_EQ(CVuroRSRecoveryEncoder_addMediaPacket(levelled, 1, 1, payload.data(), payload.size(), true),
+                  written ? 1 : 0);
+        EXPECT_EQ(host.packets.size(), written ? 2U : 0U);
+        deleteCVuroRSRecoveryEncoder(plain);
+        deleteCVuroRSRecoveryEncoder(levelled);
+    }
+}
+
 }  // namespace

@@ -21,6 +21,9 @@ constexpr uint8_t VURO_FEC_HEADER_MAX_NUM_SSRCS = 64;
 constexpr uint8_t VURO_FEC_HEADER_MAX_NUM_SRC_SYM = 64;
 constexpr uint8_t VURO_FEC_HEADER_MAX_NUM_ENC_SYM = 128;
 
+// The wire versions are 0 and 1; a header of another version neither reads nor writes.
+constexpr uint8_t FEC_HEADER_HIGHEST_VERSION = 1;
+
 constexpr size_t FEC_HEADER_COMMON_BYTES = 8;
 constexpr size_t FEC_HEADER_ENTRY_BYTES = 8;  // before the extra words of an entry
 constexpr size_t FEC_HEADER_WORD_BYTES = 4;
