@@ -27,9 +27,9 @@
  * NULL: a NULL header does nothing, logs nothing and gives the answer for
  * nothing found: 0, false, a length of 0, -1 for a position or an entry
  * index, 0xFFFF from CRsFecHeader_GetSeqStartBySSRC, and NULL and 0 from
- * CRsFecHeader_GetPresentsMap. A NULL buffer with a length
- * above 0 is a failure (logged, 0). A NULL out-parameter is not written. The
- * exceptions are the *FromHeader functions, which ignore their object, and
+ * CRsFecHeader_GetPresentsMap. A NULL buffer with a length above 0 is a
+ * failure (logged, 0). A NULL out-parameter is not written. The exceptions are
+ * the *FromHeader functions, which ignore their object, and
  * CRsFecHeader_ReadSSRCEntryFromHeader, whose NULL object is logged.
  */
 #ifndef VURO_FEC_HEADER_H

@@ -4,11 +4,11 @@
  *
  * Every handle is used by one thread at a time; the bridge adds no lock.
  *
- * NULL: a NULL handle, or a NULL feedback or option value, does nothing and
- * returns 0 (NULL from vuro_trel_network_monitor_new); a NULL out-parameter is
- * not written. Only the set_options functions and
+ * NULL: a NULL handle or a NULL feedback does nothing and returns 0 (NULL
+ * from vuro_trel_network_monitor_new); the destroy functions accept NULL; a
+ * NULL out-parameter is not written. Only the set_options functions and
  * vuro_trel_bandwidth_controller_set_max_udp_adjust_interval log a NULL handle
- * (level 4). The destroy functions accept NULL.
+ * (level 4); a NULL option value is refused and logged as any bad value.
  */
 #ifndef VURO_TREL_BRIDGE_H
 #define VURO_TREL_BRIDGE_H
