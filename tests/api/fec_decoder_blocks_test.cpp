@@ -346,6 +346,54 @@ TEST(FecDecoderBlocks, EachStreamOfASharedBlockComesBackInTheOrderItWasSent)
     }
 }
 
+TEST(FecDecoderBlocks, TheStreamsOfASharedBlockComeBackInOneOrderWhereverTheirNumbersStart)
+{
+    // One block for two streams, handed over in turns from A; B's numbers are A's
+    // + 40000, above A's from 1000 and come round below them from 31000. Each stream
+    // loses two packets; they come back A's first, as A's first packet came first.
+    constexpr uint32_t A = 0xA;
+    constexpr uint32_t B = 0xB;
+    for (const uint8_t version : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(int{version});
+        for (const uint16_t a : {uint16_t{1000}, uint16_t{31000}}) {
+            SCOPED_TRACE(a);
+            struct Host {
+                std::vector<Bytes> repairs;
+                std::vector<Bytes> recovered;
+            } host;
+            CVuroRSRecoveryEncoder* encoder = newCVuroRSRecoveryEncoderWithoutGetFecLevel(
+                &host,
+                [](void* ctx, const uint8_t* p, size_t n, uint32_t, uint32_t) {
+                    static_cast<Host*>(ctx)->repairs.emplace_back(p, p + n);
+                },
+                8, 4, true, version);
+            CVuroRSRecoveryDecoder* decoder = newCVuroRSRecoveryDecoder(
+                &host,
+                [](void* ctx, const uint8_t* p, size_t n) {
+                    static_cast<Host*>(ctx)->recovered.emplace_back(p, p + n);
+                },
+                16);
+            for (uint8_t i = 0; i < 8; ++i) {
+                const uint32_t ssrc = i % 2 == 0 ? A : B;
+                const auto seq = static_cast<uint16_t>(a + (ssrc == B ? 40000 : 0) + i / 2);
+                // Named by its stream and place, not by its number.
+                const Bytes payload{static_cast<uint8_t>(ssrc), i};
+                CVuroRSRecoveryEncoder_addMediaPacket(encoder, ssrc, seq, payload.data(), payload.size(), false);
+                if (i != 2 && i != 3 && i != 4 && i != 7) {
+                    CVuroRSRecoveryDecoder_receiveInd(decoder, ssrc, seq, payload.data(), payload.size(), false);
+                }
+            }
+            for (const Bytes& repair : host.repairs) {
+                CVuroRSRecoveryDecoder_receiveInd(decoder, 0, 1, repair.data(), repair.size(), true);
+            }
+            const std::vector<Bytes> expected = {{A, 2}, {A, 4}, {B, 3}, {B, 7}};
+            EXPECT_EQ(host.recovered, expected);
+            deleteCVuroRSRecoveryDecoder(decoder);
+            deleteCVuroRSRecoveryEncoder(encoder);
+        }
+    }
+}
+
 TEST(FecDecoderBlocks, ACompleteBlockIsNeverGivenUpAtAnyRingSize)
 {
     // K = 5, R = 1, version 1, nothing lost. Block 0 has one packet of 1490 bytes, sent

@@ -23,6 +23,23 @@ void Send(void* ctx, const uint8_t* packet, size_t length, uint32_t /*seq*/, uin
     static_cast<Host*>(ctx)->packets.emplace_back(packet, packet + length);
 }
 
+// The packet with the first sequence number of each of its header's entries taken
+// back by `shift`, modulo 65536: what the same block sent from numbers `shift` lower
+// would have been, if the numbers decide nothing else.
+Bytes NumberedFrom(Bytes packet, uint16_t shift)
+{
+    const bool version1 = packet[0] >> 6 == 1;
+    size_t entry = 8;
+    for (unsigned i = 0; i < packet[7]; ++i) {
+        const auto first = static_cast<uint16_t>((packet[entry + 4] << 8 | packet[entry + 5]) - shift);
+        packet[entry + 4] = static_cast<uint8_t>(first >> 8);
+        packet[entry + 5] = static_cast<uint8_t>(first);
+        const unsigned words = version1 ? packet[entry + 6] >> 6 : packet[entry + 6] & 3U;
+        entry += 8 + 4 * words;
+    }
+    return packet;
+}
+
 int Level(void* ctx, uint32_t packets, uint32_t /*ssrc*/, uint32_t /*largest*/)
 {
     auto* host = static_cast<Host*>(ctx);
@@ -99,6 +116,45 @@ TEST(ApiFecEncoder, MakesNoEncoderForAHeaderVersionItCannotWrite)
         EXPECT_EQ(host.packets.size(), written ? 2U : 0U);
         deleteCVuroRSRecoveryEncoder(plain);
         deleteCVuroRSRecoveryEncoder(levelled);
+    }
+}
+
+TEST(ApiFecEncoder, ABlockOfSeveralStreamsIsTheSameWhereverTheirNumbersStart)
+{
+    // K 3, R 1, one block for both streams: A's packet of 1480 bytes at `a`, then B's of
+    // 745 and 1500 bytes at a + 40000 and a + 40001. From 1000 B's numbers lie above
+    // A's, from 31000 they have come round below it. Listed A first, as handed over, the
+    // block splits all three: 6 source symbols and 4 repair packets.
+    constexpr uint32_t A = 0xA;
+    constexpr uint32_t B = 0xB;
+    for (const uint8_t version : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(int{version});
+        std::vector<std::vector<Bytes>> runs;
+        for (const uint16_t a : {uint16_t{1000}, uint16_t{31000}}) {
+            SCOPED_TRACE(a);
+            Host host;
+            CVuroRSRecoveryEncoder* encoder =
+                newCVuroRSRecoveryEncoderWithoutGetFecLevel(&host, Send, 3, 1, true, version);
+            const struct {
+                uint32_t ssrc;
+                uint16_t seq;
+                size_t length;
+            } given[] = {
+                {A, a, 1480}, {B, static_cast<uint16_t>(a + 40000), 745}, {B, static_cast<uint16_t>(a + 40001), 1500}};
+            for (const auto& packet : given) {
+                const Bytes payload(packet.length, static_cast<uint8_t>(packet.length));
+                CVuroRSRecoveryEncoder_addMediaPacket(encoder, packet.ssrc, packet.seq, payload.data(), payload.size(),
+                                                      false);
+            }
+            deleteCVuroRSRecoveryEncoder(encoder);
+            ASSERT_EQ(host.packets.size(), 4U);
+            EXPECT_EQ(host.packets[0][6], 6);  // source symbols
+            runs.emplace_back();
+            for (const Bytes& packet : host.packets) {
+                runs.back().push_back(NumberedFrom(packet, static_cast<uint16_t>(a - 1000)));
+            }
+        }
+        EXPECT_EQ(runs[0], runs[1]);
     }
 }
 

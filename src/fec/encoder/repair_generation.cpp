@@ -20,6 +20,8 @@ constexpr size_t REPAIR_PACKET_OVERHEAD_BYTES = 14;
 constexpr size_t BLOCK_NUMBER_MODULUS_MASK = 0xFFFF;
 // Sequence numbers come round after this many.
 constexpr int32_t SEQUENCE_SPACE = 0x10000;
+// Shifts a stream's rank in a block past two rounds of its numbers.
+constexpr int32_t STREAM_RANK_SHIFT = 17;
 
 using SlotOrder = std::array<uint8_t, SOURCE_BLOCK_MAX_PACKETS>;
 
@@ -38,12 +40,13 @@ void InsertionSort(SlotOrder& order, uint32_t count, Key key)
     }
 }
 
-// Each stream's packets in the order they were sent, so that a block lists and rebuilds
-// its packets alike wherever its numbers start; packets with one number keep their
-// order of arrival. A block whose streams do not cross the wrap keeps the order by
-// plain number. In a stream that does (65534, 65535, 0, 1), the packets before the
-// wrap come first, ahead of every other stream's. A stream whose numbers spread over
-// more than half the space has no order of sending, and keeps the plain one.
+// The streams in the order of their first packet in the block, and each stream's
+// packets in the order they were sent, so that a block lists, splits and rebuilds its
+// packets alike wherever each stream's numbers start; packets with one number keep
+// their order of arrival. A stream that does not cross the wrap keeps the order by
+// plain number. In one that does (65534, 65535, 0, 1), the packets before the wrap
+// come first. A stream whose numbers spread over more than half the space has no
+// order of sending, and keeps the plain one.
 void SortBySendingOrder(const SourceBlock& block, SlotOrder& order)
 {
     for (uint32_t i = 0; i < block.count; ++i) {
@@ -52,46 +55,52 @@ void SortBySendingOrder(const SourceBlock& block, SlotOrder& order)
     if (block.oneRun) {
         return;
     }
-    InsertionSort(order, block.count, [&block](uint8_t slot) { return block.slots[slot].seq; });
-
     struct Stream {
         uint32_t ssrc;
-        uint16_t previous;        // its highest number so far, in plain order
         int32_t firstBeforeWrap;  // its lowest number sent before the wrap, or -1
     };
     std::array<Stream, SOURCE_BLOCK_MAX_PACKETS> streams;  // written before it is read
     std::array<uint8_t, SOURCE_BLOCK_MAX_PACKETS> streamOf;
     uint32_t streamCount = 0;
-    bool crosses = false;
-    for (uint32_t i = 0; i < block.count; ++i) {
-        const SrcPacket& packet = block.slots[order[i]];
+    for (uint32_t slot = 0; slot < block.count; ++slot) {
+        const uint32_t ssrc = block.slots[slot].ssrc;
         uint32_t s = 0;
-        while (s < streamCount && streams[s].ssrc != packet.ssrc) {
+        while (s < streamCount && streams[s].ssrc != ssrc) {
             ++s;
         }
         if (s == streamCount) {
-            streams[streamCount++] = {packet.ssrc, packet.seq, -1};
-        } else {
-            // A number above the one before it, and yet older by RTP's rule, lies more
-            // than half the space above it: across the wrap, sent before it. A stream
-            // has at most one such gap.
-            if (IsNewer16(streams[s].previous, packet.seq)) {
-                streams[s].firstBeforeWrap = packet.seq;
-                crosses = true;
-            }
-            streams[s].previous = packet.seq;
+            streams[streamCount++] = {ssrc, -1};
         }
-        streamOf[order[i]] = static_cast<uint8_t>(s);
+        streamOf[slot] = static_cast<uint8_t>(s);
+    }
+    // A stream's rank weighs more than any of its numbers: its packets lie together.
+    const auto plain = [&block, &streamOf](uint8_t slot) {
+        return (int32_t{streamOf[slot]} << STREAM_RANK_SHIFT) + block.slots[slot].seq;
+    };
+    InsertionSort(order, block.count, plain);
+
+    bool crosses = false;
+    for (uint32_t i = 1; i < block.count; ++i) {
+        const uint8_t slot = order[i];
+        const uint8_t before = order[i - 1];
+        // A number above the one before it in its stream, and yet older by RTP's rule,
+        // lies more than half the space above it: across the wrap, sent before it. A
+        // stream has at most one such gap.
+        if (streamOf[slot] == streamOf[before] && IsNewer16(block.slots[before].seq, block.slots[slot].seq)) {
+            streams[streamOf[slot]].firstBeforeWrap = block.slots[slot].seq;
+            crosses = true;
+        }
     }
     if (!crosses) {
         return;
     }
-    // A number sent before the wrap counts as one round lower.
+    // A number sent after the wrap counts as one round higher.
     std::array<int32_t, SOURCE_BLOCK_MAX_PACKETS> key;
     for (uint32_t slot = 0; slot < block.count; ++slot) {
         const int32_t seq = block.slots[slot].seq;
         const int32_t firstBeforeWrap = streams[streamOf[slot]].firstBeforeWrap;
-        key[slot] = firstBeforeWrap >= 0 && seq >= firstBeforeWrap ? seq - SEQUENCE_SPACE : seq;
+        const int32_t round = firstBeforeWrap >= 0 && seq >= firstBeforeWrap ? 0 : SEQUENCE_SPACE;
+        key[slot] = (int32_t{streamOf[slot]} << STREAM_RANK_SHIFT) + round + seq;
     }
     InsertionSort(order, block.count, [&key](uint8_t slot) { return key[slot]; });
 }

@@ -69,7 +69,8 @@ public:
     // Closes the block of this SSRC: sends its repair packets and returns how
     // many of its packets (in arrival order) it used up; the rest wait.
     uint32_t generateRepairPackets(uint32_t requested, uint32_t ssrc);
-    // Fills the header for the block's packets, registered in sending order.
+    // Fills the header for the block's packets, registered stream by stream in the
+    // order of each stream's first packet, each stream's in sending order.
     void generateHeader(uint32_t requested, uint32_t ssrc);
     // Splits the packets whose repair packet would be too large; returns the header length.
     size_t fragmentOversizePackets(uint32_t ssrc);
@@ -136,8 +137,9 @@ private:
     // splits or reorders packets.
     const FecSymbol* m_blockSymbols = nullptr;
 
-    // The closing block's slots in the order they were registered (each stream's
-    // in sending order), and how many of them the header lists.
+    // The closing block's slots in the order they were registered (the streams in
+    // the order of their first packet, each in sending order), and how many of them
+    // the header lists.
     std::array<uint8_t, SOURCE_BLOCK_MAX_PACKETS> m_order{};
     uint32_t m_listed = 0;
 };
