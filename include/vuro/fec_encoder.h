@@ -16,14 +16,19 @@
  *
  * A packet whose repair packet would pass the maximum repair size (1504 bytes by
  * default) travels as two source symbols, each half with its own length, and
- * adds one repair packet. A block holds at most 64 source symbols and gets at
- * most 64 repair packets; packets that would take it past 64 symbols wait for
- * the next block.
+ * adds one repair packet. So that the repair symbols stay short, the encoder
+ * then walks the block in the order in which it lists the packets (below), and
+ * again until a walk splits nothing more, and splits as well each packet longer
+ * than about half of the longest one split so far. A block holds at most 64
+ * source symbols and gets at most 64 repair packets; packets that would take it
+ * past 64 symbols wait for the next block.
  *
  * A block lists each stream's packets in the order they were sent, by sequence
  * number and across the wrap from 65535 to 0 (65534, 65535, 0, 1), whatever the
- * order in which they were handed over; the decoder hands rebuilt packets back
- * in that order.
+ * order in which they were handed over. A block of several streams (multi-SSRC
+ * mode) lists them stream by stream: first the stream of the block's first
+ * packet, then the stream whose first packet came next, whatever their numbers.
+ * The decoder hands rebuilt packets back in this order.
  *
  * Call order: one of the two new functions, then addMediaPacket for every
  * packet (the setters at any time); deleteCVuroRSRecoveryEncoder at the end,
