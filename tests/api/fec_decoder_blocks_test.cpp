@@ -233,6 +233,110 @@ TEST(FecDecoderBlocks, ALossIsReportedWhenTheBlockThatGivesItUpStartsAtSequenceN
     }
 }
 
+TEST(FecDecoderBlocks, ALostBlockIsGivenUpWhetherOrNotTheNextBlockWaitsForTheCheckOfTheCode)
+{
+    // K = 2, R = 1. Block 0 (two packets of 100 bytes) is lost but for its repair
+    // packet; block 1 arrives whole with its repair packets; block 2 arrives whole.
+    // When block 1's first packet travels in two halves, block 1 cannot spare it for
+    // the check of the erasure code and waits: it gives block 0 up all the same, at
+    // once or, when block 0's repair packet comes only after it, as its wait ends.
+    struct Row {
+        const char* name;
+        size_t firstOfNext;  // bytes of block 1's first packet
+        bool lateRepair;     // block 0's repair packet comes after block 1's packets
+    };
+    const std::vector<Row> rows = {
+        {"next block checked at once", 100, false},
+        {"next block waits", 1500, false},
+        {"next block waits, repair packet after it", 1500, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const uint8_t version : {uint8_t{0}, uint8_t{1}}) {
+            SCOPED_TRACE(int{version});
+            Link link(2, 1, 16, 0, version);
+            const Link::Block lost = link.Next({100, 100});
+            const Link::Block next = link.Next({row.firstOfNext, 100});
+            const Link::Block last = link.Next({100, 100});
+            if (!row.lateRepair) {
+                link.Repairs(lost, 0, lost.repairs.size());
+            }
+            link.Whole(next);
+            if (row.lateRepair) {
+                link.Repairs(lost, 0, lost.repairs.size());
+            }
+            link.Whole(last);
+            EXPECT_EQ(link.unrecoverable, std::vector<uint32_t>{2});
+            EXPECT_TRUE(link.recovered.empty());
+            const RSRecoveryMetrics metrics = link.Metrics();
+            EXPECT_EQ(metrics.maxMissingPerBlock, 2);
+            EXPECT_EQ(metrics.missingPerBlock90, 2);
+        }
+    }
+}
+
+TEST(FecDecoderBlocks, ALostBlockOfTwoStreamsIsGivenUpWhicheverStreamIsListedFirst)
+{
+    // As above with two streams in each block, A's packet and B's: block 1's packet of
+    // 1500 bytes is listed first (the lower number) or second.
+    constexpr uint32_t A = 0xA;
+    constexpr uint32_t B = 0xB;
+    struct Row {
+        const char* name;
+        uint16_t firstOfA;
+        uint16_t firstOfB;
+    };
+    const std::vector<Row> rows = {
+        {"split packet listed first", 100, 200},
+        {"split packet listed second", 200, 100},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const uint8_t version : {uint8_t{0}, uint8_t{1}}) {
+            SCOPED_TRACE(int{version});
+            struct Host {
+                std::vector<Bytes> repairs;
+                std::vector<uint32_t> unrecoverable;
+                uint32_t recovered = 0;
+            } host;
+            CVuroRSRecoveryEncoder* encoder = newCVuroRSRecoveryEncoderWithoutGetFecLevel(
+                &host,
+                [](void* ctx, const uint8_t* p, size_t n, uint32_t, uint32_t) {
+                    static_cast<Host*>(ctx)->repairs.emplace_back(p, p + n);
+                },
+                2, 1, true, version);
+            CVuroRSRecoveryDecoder* decoder = newCVuroRSRecoveryDecoder(
+                &host, [](void* ctx, const uint8_t*, size_t) { ++static_cast<Host*>(ctx)->recovered; }, 16);
+            CVuroRSRecoveryDecoder_registerProtectionStatusCBs(
+                decoder, [](void* ctx, uint32_t lost) { static_cast<Host*>(ctx)->unrecoverable.push_back(lost); },
+                nullptr);
+            for (uint16_t b = 0; b < 3; ++b) {
+                host.repairs.clear();
+                std::vector<std::pair<uint32_t, Bytes>> media;
+                for (const auto& [ssrc, first] : {std::pair{A, row.firstOfA}, std::pair{B, row.firstOfB}}) {
+                    const auto seq = static_cast<uint16_t>(first + b);
+                    Bytes payload(ssrc == A && b == 1 ? 1500 : 100, static_cast<uint8_t>(ssrc));
+                    payload[1] = static_cast<uint8_t>(seq);
+                    CVuroRSRecoveryEncoder_addMediaPacket(encoder, ssrc, seq, payload.data(), payload.size(), false);
+                    if (b != 0) {
+                        CVuroRSRecoveryDecoder_receiveInd(decoder, ssrc, seq, payload.data(), payload.size(), false);
+                    }
+                }
+                for (const Bytes& repair : host.repairs) {
+                    CVuroRSRecoveryDecoder_receiveInd(decoder, 0, 1, repair.data(), repair.size(), true);
+                }
+            }
+            EXPECT_EQ(host.unrecoverable, std::vector<uint32_t>{2});
+            EXPECT_EQ(host.recovered, 0U);
+            RSRecoveryMetrics metrics{};
+            CVuroRSRecoveryDecoder_getMetricsAndResetInterval(decoder, &metrics);
+            EXPECT_EQ(metrics.maxMissingPerBlock, 2);
+            deleteCVuroRSRecoveryDecoder(decoder);
+            deleteCVuroRSRecoveryEncoder(encoder);
+        }
+    }
+}
+
 TEST(FecDecoderBlocks, ABlockAcrossTheSequenceWrapIsTheSameBlockAsAnywhereElse)
 {
     // One block of four packets, from 1000 and across 65535 -> 0, handed to the encoder

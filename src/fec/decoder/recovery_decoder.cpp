@@ -422,6 +422,8 @@ void CVuroRSRecoveryDecoder::PassCompleteBlock(CRepairQueue::BlockRef block)
     const CRsFecHeader& header = m_queue.Header(block);
     const uint32_t k = header.GetSrcSymCount();
     const uint16_t blockNumber = header.GetSourceBlockNumber();
+    // Read before any callback, which may change the queue that holds the header.
+    const uint16_t marker = header.GetStrSeqStart(0);
     if (m_dryRunDone) {
         if (--m_dryRunCountdown <= 0) {
             m_dryRunDone = false;
@@ -439,12 +441,15 @@ void CVuroRSRecoveryDecoder::PassCompleteBlock(CRepairQueue::BlockRef block)
         } else {
             EndWaitOfUndecidedBlock(blockNumber);
             m_undecidedBlock = blockNumber;
+            m_undecidedMarker = marker;
         }
     }
     if (blockNumber == m_undecidedBlock) {
+        // It waits, but it is complete: whether the block below it is lost does not
+        // depend on which of its packets is listed first.
+        reportOldUnrecoveredBlock(blockNumber, marker);
         return;
     }
-    const uint16_t marker = header.GetStrSeqStart(0);
     FinishBlock(blockNumber);
     reportOldUnrecoveredBlock(blockNumber, marker);
     FlushWith(blockNumber);
@@ -466,8 +471,12 @@ void CVuroRSRecoveryDecoder::EndWaitOfUndecidedBlock(uint16_t blockNumber)
     // The waiting block was found complete: it is done, so that its later packets find
     // it so and the next block does not give it up once its packets left the ring.
     if (m_undecidedBlock && *m_undecidedBlock != blockNumber) {
-        m_recovered.Add(*m_undecidedBlock);
+        const uint16_t ended = *m_undecidedBlock;
+        m_recovered.Add(ended);
         m_undecidedBlock.reset();
+        // The block below may have had its repair packets queued only since the waiting
+        // block's last pass; a loss it reported then is not reported again.
+        reportOldUnrecoveredBlock(ended, m_undecidedMarker);
     }
 }
 

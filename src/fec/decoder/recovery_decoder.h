@@ -111,7 +111,8 @@ private:
     void FlushWith(uint16_t blockNumber);
     // Lists a block as done; the marks that named an earlier block name nothing now.
     void FinishBlock(uint16_t blockNumber);
-    // Lists the undecided block as done and clears the mark, unless it is this block.
+    // Lists the undecided block as done and clears the mark, unless it is this block;
+    // the block ended so judges the block below it.
     void EndWaitOfUndecidedBlock(uint16_t blockNumber);
 
     void ViewBlock(const CRsFecHeader& header, BlockView& view);
@@ -172,8 +173,10 @@ private:
     int32_t m_dryRunCountdown;
     // A complete block that could not spare its first packet for the dry run; its own
     // packets leave it alone (it is neither rebuilt, announced again, reported nor
-    // flushed) until another block is done, which lists it as done too.
+    // flushed, though they judge the block below it) until another block is done,
+    // which lists it as done too.
     std::optional<uint16_t> m_undecidedBlock;
+    uint16_t m_undecidedMarker = 0;  // the first number the undecided block lists
 
     IFecScheme* m_fecScheme = nullptr;
     BlockView m_view;
