@@ -337,6 +337,89 @@ TEST(FecDecoderBlocks, ALostBlockOfTwoStreamsIsGivenUpWhicheverStreamIsListedFir
     }
 }
 
+// 20 packets of K = 4: block 0 loses its second packet (two halves) and has the given
+// number of its repair packets, block 1 loses three and is rebuilt, blocks 2 to 4
+// arrive whole. With a repair count of 2 per block, 17 of the 20 packets would come
+// through (85 %); with 3, all.
+void PlayTwentyPackets(Link& link, size_t repairsOfFirst)
+{
+    const Link::Block first = link.Next({100, 1500, 100, 100});
+    const Link::Block second = link.Next();
+    for (const size_t i : {0, 2, 3}) {
+        link.Media(first, i);
+    }
+    link.Repairs(first, 0, std::min(repairsOfFirst, first.repairs.size()));
+    link.Media(second, 3);
+    link.Repairs(second, 0, second.repairs.size());
+    for (int b = 0; b < 3; ++b) {
+        link.Whole(link.Next());
+    }
+}
+
+TEST(FecDecoderBlocks, TheLossFiguresCountPacketsAndTheHistogramKeysSourceSymbols)
+{
+    // A packet of 1500 bytes travels in two halves: rebuilt or lost, it is one packet of
+    // the losses and of the 90-percent point's share, but two symbols of the histogram's
+    // keys (the repair symbols a block needs). A script plays the blocks.
+    using Script = void (*)(Link&);
+    struct Figures {
+        uint8_t before;
+        uint8_t after;
+        uint8_t maxMissing;
+        uint8_t missing90;
+    };
+    struct Row {
+        const char* name;
+        uint8_t k;
+        uint8_t r;
+        std::vector<uint32_t> unrecoverable;
+        Figures figures;
+        Script script;
+    };
+    const std::vector<Row> rows = {
+        // 0 and 1 (two halves, rebuilt); 3; 2 lost: 3 of 4 packets after repair.
+        {"a rebuilt packet in halves",
+         2,
+         1,
+         {},
+         {128, 64, 2, 2},
+         [](Link& link) {
+             const Link::Block first = link.Next({100, 1500});
+             const Link::Block second = link.Next({100, 100});
+             link.Media(first, 0);
+             link.Repairs(first, 0, first.repairs.size());
+             link.Media(second, 1);
+         }},
+        {"the 90-percent point over a rebuilt packet in halves",
+         4,
+         3,
+         {},
+         {51, 0, 3, 3},
+         [](Link& link) { PlayTwentyPackets(link, 64); }},
+        // Block 0 has one repair packet only and is given up by block 1.
+        {"the 90-percent point over a lost packet in halves",
+         4,
+         3,
+         {2},
+         {51, 13, 3, 3},
+         [](Link& link) { PlayTwentyPackets(link, 1); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const uint8_t version : {uint8_t{0}, uint8_t{1}}) {
+            SCOPED_TRACE(int{version});
+            Link link(row.k, row.r, 64, 0, version);
+            row.script(link);
+            EXPECT_EQ(link.unrecoverable, row.unrecoverable);
+            const RSRecoveryMetrics metrics = link.Metrics();
+            EXPECT_EQ(metrics.lossBeforeRecovery, row.figures.before);
+            EXPECT_EQ(metrics.lossAfterRecovery, row.figures.after);
+            EXPECT_EQ(metrics.maxMissingPerBlock, row.figures.maxMissing);
+            EXPECT_EQ(metrics.missingPerBlock90, row.figures.missing90);
+        }
+    }
+}
+
 TEST(FecDecoderBlocks, ABlockAcrossTheSequenceWrapIsTheSameBlockAsAnywhereElse)
 {
     // One block of four packets, from 1000 and across 65535 -> 0, handed to the encoder

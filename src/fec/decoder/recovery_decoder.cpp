@@ -230,6 +230,8 @@ void CVuroRSRecoveryDecoder::ViewBlock(const CRsFecHeader& header, BlockView& vi
 {
     const uint32_t k = header.GetSrcSymCount();
     view.presentSymbols = 0;
+    view.listedPackets = 0;
+    view.presentPackets = 0;
     view.oldestStoredAtCall = m_call;
     view.foundSlots.reset();
     view.everyPacketLookedUp = true;
@@ -246,6 +248,7 @@ void CVuroRSRecoveryDecoder::ViewBlock(const CRsFecHeader& header, BlockView& vi
         if (fragmented) {
             view.kinds[position + 1] = SymbolKind::SECOND_HALF;
         }
+        ++view.listedPackets;
         const int slot = m_ring.FindFrom(expected, ssrc, seq, m_call);
         if (slot == CMediaRing::NOT_FOUND || view.foundSlots[static_cast<size_t>(slot)]) {
             return;
@@ -253,6 +256,7 @@ void CVuroRSRecoveryDecoder::ViewBlock(const CRsFecHeader& header, BlockView& vi
         expected = slot + 1;
         view.foundSlots[static_cast<size_t>(slot)] = true;
         view.presentSymbols += width;
+        ++view.presentPackets;
         const uint32_t storedAt = m_ring.StoredAtCall(slot);
         if (m_call - storedAt > m_call - view.oldestStoredAtCall) {
             view.oldestStoredAtCall = storedAt;
@@ -278,14 +282,6 @@ bool CVuroRSRecoveryDecoder::ViewIsCurrent() const
 {
     return m_viewSource && m_viewSource->ringChanges == m_ring.Changes() &&
            !HasExpired(m_view.oldestStoredAtCall, m_call);
-}
-
-uint32_t CVuroRSRecoveryDecoder::PresentSymbols(const CRsFecHeader& header)
-{
-    // A view of its own: m_view stays that of the block being handled.
-    BlockView view;
-    ViewBlock(header, view);
-    return view.presentSymbols;
 }
 
 int CVuroRSRecoveryDecoder::recover(CRepairQueue::BlockRef block)
@@ -358,7 +354,7 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
     // Everything the decoder keeps about the block is settled before the host is called,
     // so that a callback that hands a packet back finds the block done.
     m_lastBlockRecoveryCount = static_cast<uint8_t>(rebuilt);
-    m_stats.OnRebuiltBlock(rebuilt);
+    m_stats.OnRebuiltBlock(rebuilt, area.deliveryCount);
     FinishBlock(blockNumber);
     for (uint32_t i = 0; i < area.deliveryCount; ++i) {
         CallRecovered(area.deliveries[i].packet, area.deliveries[i].length);
@@ -575,7 +571,10 @@ void CVuroRSRecoveryDecoder::reportOldUnrecoveredBlock(uint16_t blockNumber, uin
     }
     const CRsFecHeader& header = m_queue.Header(*previous);
     const uint32_t needed = header.GetSrcSymCount();
-    const uint32_t found = PresentSymbols(header);
+    // A view of its own: m_view stays that of the block being handled.
+    BlockView view;
+    ViewBlock(header, view);
+    const uint32_t found = view.presentSymbols;
     const uint32_t fecFound = m_queue.SymbolCount(*previous);
     if (needed <= found + fecFound) {
         return;
@@ -585,7 +584,7 @@ void CVuroRSRecoveryDecoder::reportOldUnrecoveredBlock(uint16_t blockNumber, uin
     const bool reported = m_lastReport && m_lastReport->givingBlock == blockNumber && m_lastReport->marker == marker;
     if (!reported) {
         const uint32_t lost = needed - found;
-        m_stats.OnBlockGivenUp(lost);
+        m_stats.OnBlockGivenUp(lost, view.listedPackets - view.presentPackets);
         m_lastReport = ReportedLoss{blockNumber, marker};
         CallUnrecoverable(lost);
     }

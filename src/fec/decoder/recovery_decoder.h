@@ -68,6 +68,8 @@ private:
     // What the ring holds of one block, worked out from its header.
     struct BlockView {
         uint32_t presentSymbols = 0;
+        uint32_t listedPackets = 0;             // standing within the block's source symbols
+        uint32_t presentPackets = 0;            // of those, found in the ring
         uint32_t oldestStoredAtCall = 0;        // of the packets found
         std::bitset<MAX_RING_SIZE> foundSlots;  // the slots of the packets found
         bool everyPacketLookedUp = true;        // none was passed over for standing beyond k
@@ -120,7 +122,6 @@ private:
     void ViewQueuedBlock(CRepairQueue::BlockRef block);
     // Whether m_view still shows what the ring holds of its block.
     bool ViewIsCurrent() const;
-    uint32_t PresentSymbols(const CRsFecHeader& header);
     // Fills the inputs with the block's source symbols (leaving one slot out, or none
     // with -1) and then its queued repair symbols; the number of source symbols.
     uint32_t GatherInputs(CRepairQueue::BlockRef block, int leftOut, uint32_t& inputs);

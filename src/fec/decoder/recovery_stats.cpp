@@ -77,25 +77,29 @@ void CRecoveryStats::OnRepairPacket(uint16_t seq)
     m_repair.Update(seq);
 }
 
-void CRecoveryStats::CountMissing(uint32_t symbols)
+void CRecoveryStats::CountMissing(uint32_t symbols, uint32_t packets)
 {
-    ++m_missingHistogram[std::min<size_t>(symbols, m_missingHistogram.size() - 1)];
+    const size_t key = std::min<size_t>(symbols, m_missingHistogram.size() - 1);
+    ++m_missingHistogram[key];
+    m_missingPackets[key] += packets;
     ++m_histogramBlocks;
 }
 
-void CRecoveryStats::OnRebuiltBlock(uint32_t rebuiltSymbols)
+void CRecoveryStats::OnRebuiltBlock(uint32_t rebuiltSymbols, uint32_t rebuiltPackets)
 {
-    m_rebuiltInInterval += rebuiltSymbols;
-    CountMissing(rebuiltSymbols);
+    m_rebuiltPacketsInInterval += rebuiltPackets;
+    CountMissing(rebuiltSymbols, rebuiltPackets);
 }
 
-void CRecoveryStats::OnBlockGivenUp(uint32_t lostSymbols)
+void CRecoveryStats::OnBlockGivenUp(uint32_t lostSymbols, uint32_t lostPackets)
 {
-    CountMissing(lostSymbols);
+    CountMissing(lostSymbols, lostPackets);
 }
 
 uint8_t CRecoveryStats::MissingAtNinetyPercent(uint32_t media, uint32_t expected) const
 {
+    // The media packets that would have come through had every block missing at most
+    // `missing` symbols been rebuilt, against the packets expected.
     uint32_t covered = 0;
     uint32_t largest = 0;
     for (uint32_t missing = 0; missing < m_missingHistogram.size(); ++missing) {
@@ -103,7 +107,7 @@ uint8_t CRecoveryStats::MissingAtNinetyPercent(uint32_t media, uint32_t expected
             continue;
         }
         largest = missing;
-        covered += missing * m_missingHistogram[missing];
+        covered += m_missingPackets[missing];
         if ((covered * 100U + media * 100U) / expected >= NINETY_PERCENT) {
             return static_cast<uint8_t>(missing);
         }
@@ -133,7 +137,7 @@ void CRecoveryStats::TakeMetricsAndResetInterval(RSRecoveryMetrics& metrics)
         media += stream.ReceivedAsExpected();
     }
 
-    const uint32_t rebuilt = m_rebuiltInInterval;
+    const uint32_t rebuilt = m_rebuiltPacketsInInterval;
     metrics.lossBeforeRecovery = 0;
     metrics.lossAfterRecovery = 0;
     if (expected != 0 && media != 0) {
@@ -159,8 +163,9 @@ void CRecoveryStats::TakeMetricsAndResetInterval(RSRecoveryMetrics& metrics)
         stream.ResetInterval();
     }
     m_repair.ResetInterval();
-    m_rebuiltInInterval = 0;
+    m_rebuiltPacketsInInterval = 0;
     m_missingHistogram.fill(0);
+    m_missingPackets.fill(0);
     m_histogramBlocks = 0;
 }
 

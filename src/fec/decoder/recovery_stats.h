@@ -31,26 +31,30 @@ public:
     void OnMediaPacket(uint32_t ssrc, uint16_t seq, uint32_t call);
     // A repair packet, by the sequence number of its own RTP header.
     void OnRepairPacket(uint16_t seq);
-    // A block was rebuilt with this many source symbols.
-    void OnRebuiltBlock(uint32_t rebuiltSymbols);
-    // A block was given up with this many source symbols lost.
-    void OnBlockGivenUp(uint32_t lostSymbols);
+    // A block was rebuilt: this many source symbols, making this many media packets (a
+    // packet sent in two halves is two symbols and one packet).
+    void OnRebuiltBlock(uint32_t rebuiltSymbols, uint32_t rebuiltPackets);
+    // A block was given up with this many source symbols lost, of this many packets.
+    void OnBlockGivenUp(uint32_t lostSymbols, uint32_t lostPackets);
 
     // Fills the record with the interval's figures and starts a new interval.
     void TakeMetricsAndResetInterval(RSRecoveryMetrics& metrics);
 
 private:
     SsrcSeqStats* Find(uint32_t ssrc);
-    void CountMissing(uint32_t symbols);
+    void CountMissing(uint32_t symbols, uint32_t packets);
     uint8_t MissingAtNinetyPercent(uint32_t media, uint32_t expected) const;
 
     std::vector<SsrcSeqStats> m_streams;  // in the order they were named
     uint32_t m_followCalls = 0;
     uint32_t m_retiredReceived = 0;  // media packets of streams no longer followed
     SsrcSeqStats m_repair;
-    uint32_t m_rebuiltInInterval = 0;
-    // Damaged blocks of the interval, by the number of source symbols they missed.
+    uint32_t m_rebuiltPacketsInInterval = 0;
+    // Damaged blocks of the interval, by the number of source symbols they missed, and
+    // the media packets those blocks missed, by the same key: the losses are counted
+    // in packets, the repair a block needs in symbols.
     std::array<uint32_t, 256> m_missingHistogram{};
+    std::array<uint32_t, 256> m_missingPackets{};
     uint32_t m_histogramBlocks = 0;
 };
 

@@ -26,7 +26,7 @@ TEST(RecoveryStats, OneRebuiltPacketOfTen)
     CRecoveryStats stats;
     stats.Follow(1, 0);
     Receive(stats, 1, {100, 101, 102, 103, 105, 106, 107, 108, 109});
-    stats.OnRebuiltBlock(1);
+    stats.OnRebuiltBlock(1, 1);
     const RSRecoveryMetrics m = Take(stats);
     EXPECT_EQ(m.mediaPackets, 9U);
     EXPECT_EQ(m.lossBeforeRecovery, 26);  // (1 - 0.9) * 255 = 25.5, rounded
@@ -167,9 +167,9 @@ TEST(RecoveryStats, TheHistogramGivesTheLargestAndTheNinetyPercentPoint)
         seqs.push_back(seq);
     }
     Receive(stats, 1, seqs);  // 80 of 100 arrived
-    stats.OnRebuiltBlock(2);
-    stats.OnRebuiltBlock(2);
-    stats.OnBlockGivenUp(6);
+    stats.OnRebuiltBlock(2, 2);
+    stats.OnRebuiltBlock(2, 2);
+    stats.OnBlockGivenUp(6, 6);
     stats.OnMediaPacket(1, 100, 0);
     const RSRecoveryMetrics m = Take(stats);
     EXPECT_EQ(m.maxMissingPerBlock, 6);
