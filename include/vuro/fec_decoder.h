@@ -61,8 +61,10 @@ typedef void (*RecoveredPacketCB)(void* ctx, const uint8_t* packet, size_t lengt
 typedef void (*NewProtectedBlockCB)(void* ctx, uint8_t sourceSymbols);
 
 /* A block has been given up: it can no longer be rebuilt. Only one block is ever
- * judged: the one numbered one below a block just rebuilt or found complete, and
- * only while some of its repair packets are queued. Other lost blocks are never
+ * judged: the one numbered one below a block just rebuilt or found complete (also
+ * one that waits for the self-check of CVuroRSRecoveryDecoder_dryRunSuccess, at
+ * each of its packets and when its wait ends), and only while some of its repair
+ * packets are queued. Other lost blocks are never
  * reported. missingSymbols is the block's source symbols less those of its packets
  * still in the ring at that moment, so it counts packets pushed out of the ring as
  * well as packets that never arrived. It equals the packets that never arrived when
@@ -73,13 +75,20 @@ typedef void (*NewProtectedBlockCB)(void* ctx, uint8_t sourceSymbols);
 typedef void (*BlockUnrecoverableCB)(void* ctx, uint32_t missingSymbols);
 
 /* Packet counts and losses of one statistics interval. A loss is a byte from 0
- * (none) to 255 (everything). */
+ * (none) to 255 (everything). The losses count media packets, each once, one that
+ * travelled in two halves too; the two per-block figures count source symbols, in
+ * which such a packet counts 2, as it takes two repair packets to rebuild. The
+ * damaged blocks are the interval's rebuilt and given-up blocks. missingPerBlock90
+ * is the fewest missing symbols per block such that the damaged blocks missing no
+ * more, all rebuilt, would bring 90 % of the interval's expected media packets
+ * through (the received ones and those blocks' packets); maxMissingPerBlock when no
+ * count does, and 0 without damaged blocks or without expected packets. */
 typedef struct RSRecoveryMetrics {
     uint32_t mediaPackets;      /* media packets counted since each stream was first named by a repair packet */
     uint8_t lossBeforeRecovery; /* media loss of the interval before repair */
-    uint8_t lossAfterRecovery;  /* media loss of the interval after repair */
+    uint8_t lossAfterRecovery;  /* media loss of the interval after repair, each rebuilt packet counted once */
     uint8_t maxMissingPerBlock; /* most source symbols one damaged block of the interval missed */
-    uint8_t missingPerBlock90;  /* missing symbols per damaged block at which 90 % of the media is covered */
+    uint8_t missingPerBlock90;  /* missing source symbols per damaged block that cover 90 % of the media */
     uint32_t fecPackets;        /* repair packets received since the decoder was made, whatever their numbers */
     uint8_t fecLoss;            /* repair-packet loss of the interval, from the gaps in their numbers */
     bool flag;                  /* always false */
@@ -144,9 +153,9 @@ VURO_API void CVuroRSRecoveryDecoder_registerProtectionStatusCBs(CVuroRSRecovery
  * interval without packets of a stream expects none of it. Streams are counted each
  * on its own and then added up. A stream's packets that arrived before a repair packet
  * first named it count in that packet's interval, in the order they arrived. One
- * exception: an interval in which no repair packet arrived, after one in which some
- * did, reads fecLoss 255, as it expected the next one; a host that asks more often
- * than blocks close sees that between blocks. An interval without media packets reads
+ * exception: every interval in which no repair packet arrived, once one has, reads
+ * fecLoss 255, as it expected the next one, and not only the first such interval; a
+ * host that asks more often than blocks close sees that between blocks. An interval without media packets reads
  * lossBeforeRecovery and lossAfterRecovery 0. */
 VURO_API void CVuroRSRecoveryDecoder_getMetricsAndResetInterval(CVuroRSRecoveryDecoder* decoder,
                                                                 RSRecoveryMetrics* metrics);
