@@ -230,8 +230,6 @@ void CVuroRSRecoveryDecoder::ViewBlock(const CRsFecHeader& header, BlockView& vi
 {
     const uint32_t k = header.GetSrcSymCount();
     view.presentSymbols = 0;
-    view.listedPackets = 0;
-    view.presentPackets = 0;
     view.oldestStoredAtCall = m_call;
     view.foundSlots.reset();
     view.everyPacketLookedUp = true;
@@ -248,7 +246,6 @@ void CVuroRSRecoveryDecoder::ViewBlock(const CRsFecHeader& header, BlockView& vi
         if (fragmented) {
             view.kinds[position + 1] = SymbolKind::SECOND_HALF;
         }
-        ++view.listedPackets;
         const int slot = m_ring.FindFrom(expected, ssrc, seq, m_call);
         if (slot == CMediaRing::NOT_FOUND || view.foundSlots[static_cast<size_t>(slot)]) {
             return;
@@ -256,7 +253,6 @@ void CVuroRSRecoveryDecoder::ViewBlock(const CRsFecHeader& header, BlockView& vi
         expected = slot + 1;
         view.foundSlots[static_cast<size_t>(slot)] = true;
         view.presentSymbols += width;
-        ++view.presentPackets;
         const uint32_t storedAt = m_ring.StoredAtCall(slot);
         if (m_call - storedAt > m_call - view.oldestStoredAtCall) {
             view.oldestStoredAtCall = storedAt;
@@ -584,7 +580,7 @@ void CVuroRSRecoveryDecoder::reportOldUnrecoveredBlock(uint16_t blockNumber, uin
     const bool reported = m_lastReport && m_lastReport->givingBlock == blockNumber && m_lastReport->marker == marker;
     if (!reported) {
         const uint32_t lost = needed - found;
-        m_stats.OnBlockGivenUp(lost, view.listedPackets - view.presentPackets);
+        m_stats.OnBlockGivenUp(lost, LostPackets(view, needed));
         m_lastReport = ReportedLoss{blockNumber, marker};
         CallUnrecoverable(lost);
     }
@@ -592,6 +588,16 @@ void CVuroRSRecoveryDecoder::reportOldUnrecoveredBlock(uint16_t blockNumber, uin
         "There seems to be old unrecovered blocks: packets needed: %ldu, packets found: %ldu, fecPackets found: %ldu\n",
         static_cast<long>(needed), static_cast<long>(found), static_cast<long>(fecFound));
     dumpSrcPackets();
+}
+
+uint32_t CVuroRSRecoveryDecoder::LostPackets(const BlockView& view, uint32_t sourceSymbols)
+{
+    // Counted here, for the few blocks given up, rather than at every view.
+    const auto listed = static_cast<uint32_t>(std::count_if(
+        view.kinds.begin(), view.kinds.begin() + sourceSymbols,
+        [](SymbolKind kind) { return kind == SymbolKind::WHOLE_PACKET || kind == SymbolKind::FIRST_HALF; }));
+    const auto found = static_cast<uint32_t>(view.foundSlots.count());
+    return listed > found ? listed - found : 0;
 }
 
 void CVuroRSRecoveryDecoder::RevisitFinishedBlock(uint16_t blockNumber, uint16_t marker)

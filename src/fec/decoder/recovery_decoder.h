@@ -68,8 +68,6 @@ private:
     // What the ring holds of one block, worked out from its header.
     struct BlockView {
         uint32_t presentSymbols = 0;
-        uint32_t listedPackets = 0;             // standing within the block's source symbols
-        uint32_t presentPackets = 0;            // of those, found in the ring
         uint32_t oldestStoredAtCall = 0;        // of the packets found
         std::bitset<MAX_RING_SIZE> foundSlots;  // the slots of the packets found
         bool everyPacketLookedUp = true;        // none was passed over for standing beyond k
@@ -118,6 +116,8 @@ private:
     void EndWaitOfUndecidedBlock(uint16_t blockNumber);
 
     void ViewBlock(const CRsFecHeader& header, BlockView& view);
+    // The packets a view's block lists that the ring does not hold.
+    static uint32_t LostPackets(const BlockView& view, uint32_t sourceSymbols);
     // m_view of a queued block, worked out anew only when it may have changed.
     void ViewQueuedBlock(CRepairQueue::BlockRef block);
     // Whether m_view still shows what the ring holds of its block.
