@@ -244,11 +244,12 @@ int bld_dec_mat(const FecCodec* codec, uint8_t* matrix, int32_t* index)
         }
         std::memcpy(row, column.data(), k);
     }
+    // The same reordering gives index back in the caller's order.
     std::array<int32_t, GF_SIZE> shuffled{};
-    std::copy(index, index + k, shuffled.begin());
     for (int32_t p = 0; p < k; ++p) {
-        index[perm[p]] = shuffled[p];
+        shuffled[perm[p]] = index[p];
     }
+    std::copy(shuffled.begin(), shuffled.begin() + k, index);
     return 0;
 }
 
