@@ -8,3 +8,8 @@ long vuro_bench::AllocationCount()
 {
     return vuro_test::AllocationCount();
 }
+
+long vuro_bench::LiveBytes()
+{
+    return vuro_test::LiveBytes();
+}

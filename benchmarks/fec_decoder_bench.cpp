@@ -9,11 +9,10 @@
 //                  intake copies, the header reads, the lookups and the deliveries
 //   ns_per_packet  the loss-free decoder's time per packet, media and repair
 //   allocs_per_packet  allocations per packet once warm (expected 0)
-//   bytes_held     heap bytes a decoder holds: after construction (BM_DecoderMemory/0)
-//                  and at its fullest, ring and repair queue full of the longest packets
+//   bytes_held     bytes a decoder's allocations hold, as asked for of operator new: after
+//                  construction (BM_DecoderMemory/0) and at its fullest, ring and repair
+//                  queue full of the longest packets
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
 
 #include <cstdint>
 #include <vector>
@@ -174,14 +173,17 @@ BENCHMARK(BM_DecoderWithoutLoss)
     ->Args({64, 16, 0})
     ->Args({64, 16, 1});
 
-// Heap bytes held by one decoder: after construction, and with its ring and repair
-// queue full of the longest packets, each repair packet of a block of its own.
+// Bytes held by one decoder: after construction, and with its ring and repair queue
+// full of the longest packets, each repair packet of a block of its own. They are
+// counted at operator new, so that every block counts, the large ones that the
+// allocator maps on their own among them, and the figure does not hang on what the
+// benchmarks before it left in the allocator.
 void BM_DecoderMemory(benchmark::State& state)
 {
     const bool fill = state.range(0) != 0;
-    size_t held = 0;
+    long held = 0;
     for (auto _ : state) {
-        const size_t before = mallinfo2().uordblks;
+        const long before = vuro_bench::LiveBytes();
         CVuroRSRecoveryDecoder* decoder = newCVuroRSRecoveryDecoder(nullptr, nullptr, RING_SIZE);
         if (fill) {
             const Bytes media(1502, 0x5A);
@@ -199,7 +201,7 @@ void BM_DecoderMemory(benchmark::State& state)
                                                   repair.size(), true);
             }
         }
-        held = mallinfo2().uordblks - before;
+        held = vuro_bench::LiveBytes() - before;
         deleteCVuroRSRecoveryDecoder(decoder);
     }
     state.counters["bytes_held"] = static_cast<double>(held);
