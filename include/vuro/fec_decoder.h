@@ -84,7 +84,7 @@ typedef void (*BlockUnrecoverableCB)(void* ctx, uint32_t missingSymbols);
  * through (the received ones and those blocks' packets); maxMissingPerBlock when no
  * count does, and 0 without damaged blocks or without expected packets. */
 typedef struct RSRecoveryMetrics {
-    uint32_t mediaPackets;      /* media packets counted since each stream was first named by a repair packet */
+    uint32_t mediaPackets;      /* media packets of the streams repair packets have named, from each one's first */
     uint8_t lossBeforeRecovery; /* media loss of the interval before repair */
     uint8_t lossAfterRecovery;  /* media loss of the interval after repair, each rebuilt packet counted once */
     uint8_t maxMissingPerBlock; /* most source symbols one damaged block of the interval missed */
@@ -151,11 +151,13 @@ VURO_API void CVuroRSRecoveryDecoder_registerProtectionStatusCBs(CVuroRSRecovery
  * one or a duplicate too, and more received than expected is no loss. So packets lost
  * at an interval's start count as lost, a late packet stretches nothing back, and an
  * interval without packets of a stream expects none of it. Streams are counted each
- * on its own and then added up. A stream's packets that arrived before a repair packet
- * first named it count in that packet's interval, in the order they arrived. One
- * exception: every interval in which no repair packet arrived, once one has, reads
- * fecLoss 255, as it expected the next one, and not only the first such interval; a
- * host that asks more often than blocks close sees that between blocks. An interval without media packets reads
+ * on its own and then added up. A stream is counted from its first media packet, for
+ * 256 streams at most (one more pushes out the one idle longest), whatever the ring
+ * keeps; once a repair packet first names it, all it received and expected since that
+ * first packet counts in that repair packet's interval. One exception: every interval
+ * in which no repair packet arrived, once one has, reads fecLoss 255, as it expected
+ * the next one, and not only the first such interval; a host that asks more often than
+ * blocks close sees that between blocks. An interval without media packets reads
  * lossBeforeRecovery and lossAfterRecovery 0. */
 VURO_API void CVuroRSRecoveryDecoder_getMetricsAndResetInterval(CVuroRSRecoveryDecoder* decoder,
                                                                 RSRecoveryMetrics* metrics);

@@ -179,7 +179,7 @@ TEST_P(IntervalLoss, ExpectsTheNumbersAboveTheHighestSeenBefore)
 }
 
 // 4 of 7 lost reads 146, 1 of 2 128, 3 of 4 191, 5 of 8 159, 2 of 3 170, 2 of 5 102,
-// 1 of 5 51, 1 of 6 43.
+// 1 of 5 51, 1 of 8 32.
 INSTANTIATE_TEST_SUITE_P(
     SequenceNumbers, IntervalLoss,
     testing::Values(
@@ -230,9 +230,30 @@ INSTANTIATE_TEST_SUITE_P(
                      {BEFORE, AFTER},
                      "0/0"},
         // The first repair packets to name the stream come after the ring has come round:
-        // its packets count in the order they arrived, from media packet 2 on.
+        // the stream counts from its first packet all the same, 1 of 8 lost.
         IntervalCase{
-            "MediaCountedWhenFirstNamed", 4, 2, 5, 65531, "m0 m1 m2 m3 m5 m6 m7 r2 r3 |", {BEFORE, AFTER}, "43/0"}),
+            "MediaCountedWhenFirstNamed", 4, 2, 5, 65531, "m0 m1 m2 m3 m5 m6 m7 r2 r3 |", {BEFORE, AFTER}, "32/0"}),
+    [](const testing::TestParamInfo<IntervalCase>& row) { return row.param.name; });
+
+// A stream's first interval, however small the ring: one stream, K 8, R 2, whose first
+// repair packet comes after the media packets below. The stream counts from its first
+// packet, as an RTP receiver counts a source, and every arrival counts, a copy too,
+// as in any later interval.
+INSTANTIATE_TEST_SUITE_P(
+    FirstInterval, IntervalLoss,
+    testing::Values(
+        // 7 of 8 arrived; a ring of 5 keeps only 3 to 7.
+        IntervalCase{"OneLostBeforeAFullRing", 8, 2, 5, 65530, "m0 m2 m3 m4 m5 m6 m7 r0 |", {BEFORE, AFTER}, "32/32"},
+        // The first packet is the highest too: the others are late, and none is lost then
+        // or at the next packet.
+        IntervalCase{"FirstPacketHighest", 8, 2, 5, 65530, "m7 m0 m1 m2 m3 m4 m5 m6 r0 | m8 |", {BEFORE}, "0 0"},
+        // 1 to 6 lost, 0 twice: 3 arrivals of 8.
+        IntervalCase{"ACopyOfTheFirstPacket", 8, 2, 128, 65530, "m0 m7 m0 r0 |", {BEFORE, AFTER}, "159/159"},
+        IntervalCase{"TheFirstAndTheLast", 8, 2, 128, 65530, "m0 m7 r0 |", {BEFORE, AFTER}, "191/191"},
+        // Named an interval after its first packet, the stream counts from that packet
+        // in the interval that names it.
+        IntervalCase{
+            "NamedAnIntervalLater", 8, 2, 5, 65530, "m0 m2 m3 | m4 m5 m6 m7 r0 |", {BEFORE, AFTER}, "0/0 32/32"}),
     [](const testing::TestParamInfo<IntervalCase>& row) { return row.param.name; });
 
 // Asked 1, 2, 3 and 5 times per block of K = 4 and R = 1, a lossless stream reads no

@@ -75,32 +75,6 @@ void CMediaRing::Empty(uint32_t slot)
     m_slots[slot].seq = 0;
 }
 
-bool CMediaRing::IsLive(int slot, uint32_t call) const
-{
-    const Slot& s = m_slots[static_cast<size_t>(slot)];
-    return s.length != 0 && !HasExpired(s.storedAtCall, call);
-}
-
-uint32_t CMediaRing::LiveSlotsInStoringOrder(uint32_t ssrc, uint32_t call,
-                                             std::array<uint8_t, MAX_RING_SIZE>& slots) const
-{
-    // Live packets are younger than their lifetime, so their ages do not wrap. An
-    // insertion sort: this runs once per stream, and takes no memory.
-    uint32_t count = 0;
-    for (uint32_t slot = 0; slot < Size(); ++slot) {
-        if (!IsLive(static_cast<int>(slot), call) || m_slots[slot].ssrc != ssrc) {
-            continue;
-        }
-        const uint32_t age = call - m_slots[slot].storedAtCall;
-        uint32_t i = count++;
-        for (; i > 0 && call - m_slots[slots[i - 1]].storedAtCall < age; --i) {
-            slots[i] = slots[i - 1];
-        }
-        slots[i] = static_cast<uint8_t>(slot);
-    }
-    return count;
-}
-
 void CMediaRing::Store(uint32_t ssrc, uint16_t seq, const uint8_t* payload, size_t size, uint32_t call)
 {
     ++m_changes;

@@ -58,17 +58,11 @@ public:
     uint16_t Length(int slot) const { return m_slots[static_cast<size_t>(slot)].length; }
     uint32_t Ssrc(int slot) const { return m_slots[static_cast<size_t>(slot)].ssrc; }
     uint16_t Seq(int slot) const { return m_slots[static_cast<size_t>(slot)].seq; }
-    bool IsLive(int slot, uint32_t call) const;
     uint32_t WriteIndex() const { return m_writeIndex; }
     uint32_t StoredAtCall(int slot) const { return m_slots[static_cast<size_t>(slot)].storedAtCall; }
     // Counts every change of what the ring holds or where, so that a reader can tell
     // that what it found is still so.
     uint32_t Changes() const { return m_changes; }
-
-    // Calls visit(seq) for every live packet of the stream, in the order the packets
-    // were stored, whichever slots they hold.
-    template <typename Visit>
-    void ForEachLiveOf(uint32_t ssrc, uint32_t call, Visit visit) const;
 
     // Empties the marked slots that lie below the write index, then moves the packets
     // left below it down, in their order, so that they fill the ring from slot 0 and
@@ -97,8 +91,6 @@ private:
     void Unindex(uint32_t slot);
     void Empty(uint32_t slot);
     void CloseGapsBelowWriteIndex();
-    // The slots of the stream's live packets, oldest first; their number.
-    uint32_t LiveSlotsInStoringOrder(uint32_t ssrc, uint32_t call, std::array<uint8_t, MAX_RING_SIZE>& slots) const;
 
     std::vector<Slot> m_slots;
     uint32_t m_stored = 0;  // the non-empty slots
@@ -106,15 +98,5 @@ private:
     uint32_t m_changes = 0;
     std::array<uint8_t, INDEX_ENTRIES> m_index{};
 };
-
-template <typename Visit>
-void CMediaRing::ForEachLiveOf(uint32_t ssrc, uint32_t call, Visit visit) const
-{
-    std::array<uint8_t, MAX_RING_SIZE> slots;
-    const uint32_t count = LiveSlotsInStoringOrder(ssrc, call, slots);
-    for (uint32_t i = 0; i < count; ++i) {
-        visit(m_slots[slots[i]].seq);
-    }
-}
 
 }  // namespace DALKVURO

@@ -208,9 +208,6 @@ void CVuroRSRecoveryDecoder::FollowStreamsOf(const CRsFecHeader& header)
             continue;
         }
         m_stats.Follow(ssrc, m_call);
-        // The stream's packets that arrived before its first repair packet count now, in
-        // the order they arrived, so that the first of them starts the stream's range.
-        m_ring.ForEachLiveOf(ssrc, m_call, [this, ssrc](uint16_t seq) { m_stats.OnMediaPacket(ssrc, seq, m_call); });
     }
 }
 

@@ -29,9 +29,9 @@ CRecoveryStats::CRecoveryStats()
     m_streams.reserve(MAX_STREAMS);
 }
 
-SsrcSeqStats* CRecoveryStats::Find(uint32_t ssrc)
+CRecoveryStats::StreamRecord* CRecoveryStats::Find(uint32_t ssrc)
 {
-    for (SsrcSeqStats& stream : m_streams) {
+    for (StreamRecord& stream : m_streams) {
         if (stream.ssrc == ssrc) {
             return &stream;
         }
@@ -39,37 +39,48 @@ SsrcSeqStats* CRecoveryStats::Find(uint32_t ssrc)
     return nullptr;
 }
 
+CRecoveryStats::StreamRecord& CRecoveryStats::Record(uint32_t ssrc, uint32_t call)
+{
+    if (StreamRecord* stream = Find(ssrc)) {
+        return *stream;
+    }
+    if (m_streams.size() == MAX_STREAMS) {
+        const auto idlest =
+            std::max_element(m_streams.begin(), m_streams.end(), [call](const StreamRecord& a, const StreamRecord& b) {
+                return call - a.lastUsedCall < call - b.lastUsedCall;
+            });
+        if (idlest->named) {
+            m_retiredReceived += idlest->received;
+            ++m_followCalls;
+        }
+        m_streams.erase(idlest);
+    }
+    StreamRecord& stream = m_streams.emplace_back();
+    stream.ssrc = ssrc;
+    stream.lastUsedCall = call;
+    return stream;
+}
+
 bool CRecoveryStats::Follows(uint32_t ssrc) const
 {
     return std::any_of(m_streams.begin(), m_streams.end(),
-                       [ssrc](const SsrcSeqStats& stream) { return stream.ssrc == ssrc; });
+                       [ssrc](const StreamRecord& stream) { return stream.ssrc == ssrc && stream.named; });
 }
 
 void CRecoveryStats::Follow(uint32_t ssrc, uint32_t call)
 {
-    ++m_followCalls;
-    if (m_streams.size() == MAX_STREAMS) {
-        const auto idlest =
-            std::max_element(m_streams.begin(), m_streams.end(), [call](const SsrcSeqStats& a, const SsrcSeqStats& b) {
-                return call - a.lastUsedCall < call - b.lastUsedCall;
-            });
-        m_retiredReceived += idlest->received;
-        m_streams.erase(idlest);
+    StreamRecord& stream = Record(ssrc, call);
+    if (!stream.named) {
+        stream.named = true;
+        ++m_followCalls;
     }
-    SsrcSeqStats stream;
-    stream.ssrc = ssrc;
-    stream.lastUsedCall = call;
-    m_streams.push_back(stream);
 }
 
 void CRecoveryStats::OnMediaPacket(uint32_t ssrc, uint16_t seq, uint32_t call)
 {
-    SsrcSeqStats* stream = Find(ssrc);
-    if (stream == nullptr) {
-        return;
-    }
-    stream->Update(seq);
-    stream->lastUsedCall = call;
+    StreamRecord& stream = Record(ssrc, call);
+    stream.Update(seq);
+    stream.lastUsedCall = call;
 }
 
 void CRecoveryStats::OnRepairPacket(uint16_t seq)
@@ -131,7 +142,10 @@ void CRecoveryStats::TakeMetricsAndResetInterval(RSRecoveryMetrics& metrics)
     metrics.mediaPackets += m_retiredReceived;
     uint32_t expected = 0;
     uint32_t media = 0;
-    for (const SsrcSeqStats& stream : m_streams) {
+    for (const StreamRecord& stream : m_streams) {
+        if (!stream.named) {
+            continue;
+        }
         metrics.mediaPackets += stream.received;
         expected += stream.Expected();
         media += stream.ReceivedAsExpected();
@@ -159,8 +173,11 @@ void CRecoveryStats::TakeMetricsAndResetInterval(RSRecoveryMetrics& metrics)
         metrics.missingPerBlock90 = expected == 0 ? 0 : MissingAtNinetyPercent(media, expected);
     }
 
-    for (SsrcSeqStats& stream : m_streams) {
-        stream.ResetInterval();
+    // A stream not yet named keeps counting from its first packet.
+    for (StreamRecord& stream : m_streams) {
+        if (stream.named) {
+            stream.ResetInterval();
+        }
     }
     m_repair.ResetInterval();
     m_rebuiltPacketsInInterval = 0;

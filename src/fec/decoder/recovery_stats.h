@@ -1,6 +1,8 @@
 // What the decoder counts between two metric reports: the media streams that repair
 // packets name, the repair packets themselves, the symbols rebuilt, and how many
-// source symbols each damaged block missed.
+// source symbols each damaged block missed. A stream is recorded from its first media
+// packet on, as a receiver keeps a record per source; it enters the figures once a
+// repair packet names it, with everything counted since that first packet.
 #pragma once
 
 #include <array>
@@ -14,20 +16,21 @@ namespace DALKVURO {
 
 class CRecoveryStats {
 public:
-    // Streams followed at most; when one more is named, the one idle longest goes.
+    // Streams recorded at most; when one more comes, the one idle longest goes.
     static constexpr size_t MAX_STREAMS = 256;
 
     CRecoveryStats();
 
     // Whether a repair packet has named this stream already.
     bool Follows(uint32_t ssrc) const;
-    // Starts following a stream; its packets already stored are then counted one by one
-    // with OnMediaPacket.
+    // Starts following a stream: its record, made at its first media packet or now,
+    // counts in the figures from the current interval on.
     void Follow(uint32_t ssrc, uint32_t call);
-    // The calls of Follow so far: while it stays, so do the streams followed.
+    // Counts the changes of the streams followed: while it stays, so do they.
     uint32_t FollowCalls() const { return m_followCalls; }
 
-    // A media packet of a followed stream (others are not counted).
+    // A media packet, of any stream; a stream that no repair packet names is counted
+    // in no figure.
     void OnMediaPacket(uint32_t ssrc, uint16_t seq, uint32_t call);
     // A repair packet, by the sequence number of its own RTP header.
     void OnRepairPacket(uint16_t seq);
@@ -41,11 +44,18 @@ public:
     void TakeMetricsAndResetInterval(RSRecoveryMetrics& metrics);
 
 private:
-    SsrcSeqStats* Find(uint32_t ssrc);
+    // What the decoder keeps of one media stream.
+    struct StreamRecord : SsrcSeqStats {
+        bool named = false;  // by a repair packet: only then does it count
+    };
+
+    StreamRecord* Find(uint32_t ssrc);
+    // The stream's record, made now if it has none.
+    StreamRecord& Record(uint32_t ssrc, uint32_t call);
     void CountMissing(uint32_t symbols, uint32_t packets);
     uint8_t MissingAtNinetyPercent(uint32_t media, uint32_t expected) const;
 
-    std::vector<SsrcSeqStats> m_streams;  // in the order they were named
+    std::vector<StreamRecord> m_streams;  // in the order they came
     uint32_t m_followCalls = 0;
     uint32_t m_retiredReceived = 0;  // media packets of streams no longer followed
     SsrcSeqStats m_repair;

@@ -134,28 +134,6 @@ TEST(MediaRing, DroppingEveryPacketHeldEmptiesTheRingButPacketsBeyondTheWriteInd
     EXPECT_EQ(some.Find(1, 3, 0), 3);
 }
 
-TEST(MediaRing, AStreamsPacketsAreVisitedInTheOrderTheyWereStored)
-{
-    CMediaRing ring(5);
-    const auto visited = [&ring](uint32_t ssrc) {
-        std::vector<uint16_t> seqs;
-        ring.ForEachLiveOf(ssrc, 9, [&seqs](uint16_t seq) { seqs.push_back(seq); });
-        return seqs;
-    };
-    ring.Store(1, 10, nullptr, 0, 1);
-    ring.Store(2, 50, nullptr, 0, 2);
-    for (uint16_t seq = 11; seq <= 15; ++seq) {  // 14 and 15 take slots 0 and 1
-        ring.Store(1, seq, nullptr, 0, seq - 8U);
-    }
-    EXPECT_EQ(visited(1), (std::vector<uint16_t>{11, 12, 13, 14, 15}));
-    EXPECT_TRUE(visited(2).empty());
-
-    std::bitset<MAX_RING_SIZE> marked;
-    marked[0] = true;  // 14 goes, and 15 moves down into its slot
-    ring.DropBelowWriteIndex(marked);
-    EXPECT_EQ(visited(1), (std::vector<uint16_t>{11, 12, 13, 15}));
-}
-
 TEST(MediaRing, IndexStaysExactThroughManyOverwritesAndDrops)
 {
     // Whatever the hash collisions, over many laps of a full ring with drops in
