@@ -55,9 +55,12 @@ VURO_EXTERN_C_BEGIN
 typedef void (*RecoveredPacketCB)(void* ctx, const uint8_t* packet, size_t length);
 
 /* The first repair packet of a block not seen before has arrived; the block has
- * that many source symbols. A repair packet that arrives only after a later block
- * is done announces its block again, unless that block is among the last five
- * blocks rebuilt or found complete: its earlier repair packets are dropped then. */
+ * that many source symbols. A block rebuilt or found complete is never announced
+ * again, however late its repair packets come, while it is among the last five
+ * blocks done or its packets among their streams' last 1024 sequence numbers: its
+ * late repair packets only count in the metrics. A repair packet that arrives after
+ * a later block is done, of a block that still misses packets, announces it again:
+ * its earlier repair packets are dropped then. */
 typedef void (*NewProtectedBlockCB)(void* ctx, uint8_t sourceSymbols);
 
 /* A block has been given up: it can no longer be rebuilt. Only one block is ever
@@ -97,9 +100,12 @@ typedef struct RSRecoveryMetrics {
 /* Makes a decoder. recovered receives every rebuilt packet (NULL: rebuilt packets
  * are dropped); ctx is passed to every callback first. ringSize is the number of
  * media packets kept for recovery, at most 128 (more counts as 128, 0 as 1); a packet
- * pushed out before its block is rebuilt is rebuilt as if lost, so the host drops a
- * rebuilt packet whose SSRC and sequence number it holds already. Repair packets with
- * header version 0 or 1 are accepted. Never returns NULL. */
+ * pushed out before its block is rebuilt is rebuilt as if lost, but not handed back:
+ * no packet that arrived, or that was handed back before, is handed back (among each
+ * stream's last 1024 sequence numbers). A packet that arrives late, after it was
+ * rebuilt, reaches the host twice, so the host drops a packet whose SSRC and sequence
+ * number it holds already. Repair packets with header version 0 or 1 are accepted.
+ * Never returns NULL. */
 VURO_API CVuroRSRecoveryDecoder* newCVuroRSRecoveryDecoder(void* ctx, RecoveredPacketCB recovered, uint32_t ringSize);
 
 /* Destroys a decoder; NULL does nothing. */
@@ -126,8 +132,8 @@ VURO_API void CVuroRSRecoveryDecoder_flushSrcPacketsWithRsFecHeader(CVuroRSRecov
 /* Drops every stored media and repair packet; statistics and callbacks stay. */
 VURO_API void CVuroRSRecoveryDecoder_flushSrcPacketsWithoutRsFecHeader(CVuroRSRecoveryDecoder* decoder);
 
-/* Source symbols rebuilt for the block last rebuilt (a packet that travelled in two
- * halves counts 2). */
+/* Source symbols rebuilt and handed back for the block last rebuilt (a packet that
+ * travelled in two halves counts 2); packets of it that had arrived do not count. */
 VURO_API uint8_t CVuroRSRecoveryDecoder_getLastBlockRecoveryCount(const CVuroRSRecoveryDecoder* decoder);
 
 /* 1 when the periodic self-check of the erasure code, which rebuilds a packet the

@@ -98,6 +98,8 @@ public:
         Repairs(block, 0, block.repairs.size());
     }
 
+    uint8_t LastRecoveryCount() const { return CVuroRSRecoveryDecoder_getLastBlockRecoveryCount(m_decoder); }
+
     RSRecoveryMetrics Metrics()
     {
         RSRecoveryMetrics metrics{};
@@ -680,6 +682,147 @@ TEST(FecDecoderBlocks, TheLateRepairPacketsOfAWaitingCompleteBlockBringNothingBa
         EXPECT_EQ(link.recovered, row.script(link, block, next));
         EXPECT_TRUE(link.unrecoverable.empty());
         EXPECT_EQ(link.newBlocks, row.announced);
+    }
+}
+
+TEST(FecDecoderBlocks, AFinishedBlockNeverComesBackHoweverLateItsRepairPackets)
+{
+    // K 2, R 3, one stream. Block 0 is rebuilt from packet 1 and its first repair packet,
+    // or arrives whole with it; `later` whole blocks follow, then block 0's other two
+    // repair packets. They count as repair packets and do nothing else, beyond the five
+    // blocks the decoder remembers as within. The block after them still loses its
+    // first packet and is rebuilt.
+    struct Row {
+        const char* name;
+        bool lost;  // packet 0 of block 0
+    };
+    const std::vector<Row> rows = {{"rebuilt", true}, {"complete", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const uint8_t version : {uint8_t{0}, uint8_t{1}}) {
+            SCOPED_TRACE(int{version});
+            for (uint32_t later = 1; later <= 8; ++later) {
+                SCOPED_TRACE(later);
+                Link link(2, 3, 16, 1000, version);
+                const Link::Block block = link.Next();
+                link.Media(block, 1);
+                if (!row.lost) {
+                    link.Media(block, 0);
+                }
+                link.Repair(block, 0);
+                for (uint32_t b = 0; b < later; ++b) {
+                    link.Whole(link.Next());
+                }
+                link.Repairs(block, 1, 3);
+                std::vector<Bytes> expected;
+                if (row.lost) {
+                    expected.push_back(block.media[0]);
+                }
+                EXPECT_EQ(link.recovered, expected);
+                EXPECT_EQ(link.newBlocks, std::vector<uint8_t>(later + 1, 2));
+                const RSRecoveryMetrics metrics = link.Metrics();
+                EXPECT_EQ(metrics.fecPackets, 3 * later + 3);
+                EXPECT_EQ(metrics.maxMissingPerBlock, row.lost ? 1 : 0);
+                EXPECT_EQ(metrics.lossAfterRecovery, 0);
+
+                const Link::Block after = link.Next();
+                link.Media(after, 1);
+                link.Repair(after, 0);
+                expected.push_back(after.media[0]);
+                EXPECT_EQ(link.recovered, expected);
+                EXPECT_TRUE(link.unrecoverable.empty());
+            }
+        }
+    }
+}
+
+TEST(FecDecoderBlocks, ABlockReorderedOrNumberedAgainIsStillRebuilt)
+{
+    // K 2, R 1. Block 0 loses packet 0 and its repair packet comes after block 1, or
+    // after 7 blocks whose packets were handed over whole; or a sender whose encoder
+    // starts again numbers its next block 0 once more, beyond the five blocks the
+    // decoder remembers, and that block too loses packet 0.
+    struct Row {
+        const char* name;
+        uint32_t between;  // whole blocks
+        bool restart;
+    };
+    const std::vector<Row> rows = {
+        {"behind the next block", 1, false},
+        {"behind seven blocks", 7, false},
+        {"numbered 0 again after seven blocks", 7, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const uint8_t version : {uint8_t{0}, uint8_t{1}}) {
+            SCOPED_TRACE(int{version});
+            Link first(2, 1, 32, 1000, version);
+            const Link::Block block = first.Next();
+            std::vector<Link::Block> between;
+            for (uint32_t b = 0; b < row.between; ++b) {
+                between.push_back(first.Next());
+            }
+            if (!row.restart) {
+                first.Media(block, 1);
+                for (const Link::Block& b : between) {
+                    first.Whole(b);
+                }
+                first.Repair(block, 0);
+                EXPECT_EQ(first.recovered, std::vector<Bytes>{block.media[0]});
+                continue;
+            }
+            first.Whole(block);
+            for (const Link::Block& b : between) {
+                first.Whole(b);
+            }
+            // The restarted encoder goes on with the stream's numbers.
+            const auto next = static_cast<uint16_t>(1000 + 2 * (row.between + 1));
+            Link restarted(2, 1, 32, next, version);
+            const Link::Block again = restarted.Next();
+            first.Media(again, 1);
+            first.Repair(again, 0);
+            EXPECT_EQ(first.recovered, std::vector<Bytes>{again.media[0]});
+        }
+    }
+}
+
+TEST(FecDecoderBlocks, APacketPushedOutOfTheRingIsNotHandedBack)
+{
+    // A ring of 2, K 4: the packets that arrived and were pushed out are rebuilt with
+    // the lost ones, but only the lost ones come back, and the count of the block's
+    // rebuilt symbols is theirs. Packet 0 may travel in two halves.
+    struct Row {
+        const char* name;
+        std::vector<size_t> sizes;
+        uint8_t r;
+        std::vector<size_t> lost;
+        uint8_t handedBackSymbols;
+    };
+    const std::vector<Row> rows = {
+        {"one lost, one pushed out", {100, 100, 100, 100}, 2, {0}, 1},
+        {"none lost, two pushed out", {100, 100, 100, 100}, 2, {}, 0},
+        {"the last lost, the first in halves pushed out", {1490, 100, 100, 100}, 3, {3}, 1},
+        {"the first in halves lost, one pushed out", {1490, 100, 100, 100}, 3, {0}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const uint8_t version : {uint8_t{0}, uint8_t{1}}) {
+            SCOPED_TRACE(int{version});
+            Link link(4, row.r, 2, 1000, version);
+            const Link::Block block = link.Next(row.sizes);
+            std::vector<Bytes> expected;
+            for (size_t i = 0; i < 4; ++i) {
+                if (std::find(row.lost.begin(), row.lost.end(), i) == row.lost.end()) {
+                    link.Media(block, i);
+                } else {
+                    expected.push_back(block.media[i]);
+                }
+            }
+            link.Repairs(block, 0, block.repairs.size());
+            EXPECT_EQ(link.recovered, expected);
+            EXPECT_EQ(link.LastRecoveryCount(), row.handedBackSymbols);
+            EXPECT_EQ(link.Metrics().lossAfterRecovery, 0);
+        }
     }
 }
 

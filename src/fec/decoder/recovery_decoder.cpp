@@ -160,6 +160,13 @@ int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, siz
     // The undecided block was seen, though its queued packets may have been flushed.
     const bool isNewBlock = !m_recovered.Contains(blockNumber) && m_undecidedBlock != blockNumber &&
                             !m_queue.HoldsBlockOf(blockNumber, header.GetStreamNoSSRC(0));
+    if (isNewBlock && IsFinished(header)) {
+        // A late repair packet of a block finished before the five remembered: it only
+        // counts, whatever its block number has come to mean since.
+        m_stats.OnRepairPacket(seq);
+        FollowStreamsOf(header);
+        return 0;
+    }
     bool duplicate = false;
     const CRepairQueue::BlockRef block =
         m_queue.Add(data, headerLength, static_cast<uint16_t>(size - headerLength), m_call, duplicate);
@@ -295,8 +302,59 @@ int CVuroRSRecoveryDecoder::recover(CRepairQueue::BlockRef block)
         // since is not lost, and is not handed back again.
         return blockNumber == m_undecidedBlock ? 0 : RecoverMissing(block);
     }
+    MarkFinished(header);
     PassCompleteBlock(block);
     return 0;
+}
+
+bool CVuroRSRecoveryDecoder::IsFinished(const CRsFecHeader& header) const
+{
+    // A header without streams lists nothing that could be done. A new block's first
+    // packet is not done yet: mostly one lookup tells.
+    for (uint32_t i = 0; i < header.GetRefCount(); ++i) {
+        const auto entry = static_cast<uint8_t>(i);
+        if (!m_stats.IsDone(header.GetStreamNoSSRC(entry), header.GetStrSeqStart(entry))) {
+            return false;
+        }
+    }
+    bool held = header.GetRefCount() != 0;
+    ForEachListedPacket(header, [this, &held](uint32_t ssrc, uint16_t seq, uint32_t, bool) {
+        held = held && m_stats.Holds(ssrc, seq);
+    });
+    return held;
+}
+
+void CVuroRSRecoveryDecoder::MarkFinished(const CRsFecHeader& header)
+{
+    // The first packet of each run stands for the run: a packet belongs to one block.
+    for (uint32_t i = 0; i < header.GetRefCount(); ++i) {
+        const auto entry = static_cast<uint8_t>(i);
+        m_stats.MarkDone(header.GetStreamNoSSRC(entry), header.GetStrSeqStart(entry));
+    }
+}
+
+uint32_t CVuroRSRecoveryDecoder::FindMissing(const CRsFecHeader& header, MissingPackets& missing) const
+{
+    const uint32_t k = header.GetSrcSymCount();
+    std::bitset<MAX_SOURCE_SYMBOLS> found;
+    for (uint32_t i = 0; i < m_view.memberCount; ++i) {
+        found[m_view.members[i].position] = true;
+    }
+    missing.held.reset();
+    uint32_t notHeld = 0;
+    ForEachListedPacket(header, [&](uint32_t ssrc, uint16_t seq, uint32_t position, bool fragmented) {
+        const uint32_t width = fragmented ? 2U : 1U;
+        if (position + width > std::min<uint32_t>(k, MAX_SOURCE_SYMBOLS) || found[position]) {
+            return;
+        }
+        missing.packets[position] = {ssrc, seq};
+        if (m_stats.Holds(ssrc, seq)) {
+            missing.held[position] = true;
+        } else {
+            ++notHeld;
+        }
+    });
+    return notHeld;
 }
 
 int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
@@ -319,6 +377,16 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
         if (m_view.presentSymbols >= k || m_view.presentSymbols + m_queue.SymbolCount(block) < k) {
             return 0;
         }
+    }
+
+    // A packet pushed out of the ring is rebuilt with the lost ones, but the host holds
+    // it already, as it holds those it was handed: none of them is handed back again.
+    MissingPackets missing;
+    if (FindMissing(*header, missing) == 0 && missing.held.any()) {
+        FinishBlock(blockNumber);
+        MarkFinished(*header);
+        FlushWith(blockNumber);
+        return 0;
     }
 
     DecodeArea& area = AreaOfThisDepth();
@@ -344,11 +412,26 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
         return 0;
     }
 
+    uint32_t handedBack = rebuilt;
+    uint32_t deliveries = 0;
+    for (uint32_t i = 0; i < area.deliveryCount; ++i) {
+        const DecodeArea::Delivery& delivery = area.deliveries[i];
+        if (missing.held[delivery.position]) {
+            handedBack -= delivery.symbols;
+            continue;
+        }
+        const auto& [ssrc, seq] = missing.packets[delivery.position];
+        m_stats.OnHandedBack(ssrc, seq);
+        area.deliveries[deliveries++] = delivery;
+    }
+    area.deliveryCount = deliveries;
+
     // Everything the decoder keeps about the block is settled before the host is called,
     // so that a callback that hands a packet back finds the block done.
-    m_lastBlockRecoveryCount = static_cast<uint8_t>(rebuilt);
-    m_stats.OnRebuiltBlock(rebuilt, area.deliveryCount);
+    m_lastBlockRecoveryCount = static_cast<uint8_t>(handedBack);
+    m_stats.OnRebuiltBlock(handedBack, area.deliveryCount);
     FinishBlock(blockNumber);
+    MarkFinished(*header);
     for (uint32_t i = 0; i < area.deliveryCount; ++i) {
         CallRecovered(area.deliveries[i].packet, area.deliveries[i].length);
     }
@@ -375,7 +458,7 @@ bool CVuroRSRecoveryDecoder::PlanDeliveries(DecodeArea& area, uint32_t rebuilt, 
                 }
                 if (length != 0) {
                     area.deliveries[area.deliveryCount++] = {symbol + SYMBOL_PREFIX_BYTES,
-                                                             static_cast<uint16_t>(length)};
+                                                             static_cast<uint16_t>(length), index, 1};
                 }
                 break;
             case SymbolKind::FIRST_HALF: {
@@ -393,7 +476,7 @@ bool CVuroRSRecoveryDecoder::PlanDeliveries(DecodeArea& area, uint32_t rebuilt, 
                 std::memmove(symbol + SYMBOL_PREFIX_BYTES + length, second + SYMBOL_PREFIX_BYTES, secondLength);
                 if (length + secondLength != 0) {
                     area.deliveries[area.deliveryCount++] = {symbol + SYMBOL_PREFIX_BYTES,
-                                                             static_cast<uint16_t>(length + secondLength)};
+                                                             static_cast<uint16_t>(length + secondLength), index, 2};
                 }
                 ++i;
                 break;

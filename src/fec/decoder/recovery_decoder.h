@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "fec/code/fec_scheme.h"
@@ -85,9 +86,17 @@ private:
         struct Delivery {
             const uint8_t* packet;
             uint16_t length;
+            uint16_t position;  // of its first symbol in the block
+            uint8_t symbols;    // 2 for a packet sent in halves
         };
         std::array<Delivery, MAX_SOURCE_SYMBOLS> deliveries{};
         uint32_t deliveryCount = 0;
+    };
+
+    // The listed packets of a block that the ring misses, by position.
+    struct MissingPackets {
+        std::array<std::pair<uint32_t, uint16_t>, MAX_SOURCE_SYMBOLS> packets{};  // SSRC and number
+        std::bitset<MAX_SOURCE_SYMBOLS> held;                                     // by the host already
     };
 
     int ReceiveMedia(uint32_t ssrc, uint16_t seq, const uint8_t* data, size_t size);
@@ -101,6 +110,13 @@ private:
     void FollowStreamsOfEntry(CRepairQueue::BlockRef block);
 
     int recover(CRepairQueue::BlockRef block);
+    // Whether the header's block was finished before: the host holds every packet it
+    // lists, and each of its runs starts with a packet marked done.
+    bool IsFinished(const CRsFecHeader& header) const;
+    void MarkFinished(const CRsFecHeader& header);
+    // Fills `missing` from m_view of the block; the number of missing packets that the
+    // host does not hold. A block whose missing packets the host all holds is done.
+    uint32_t FindMissing(const CRsFecHeader& header, MissingPackets& missing) const;
     int RecoverMissing(CRepairQueue::BlockRef block);
     void PassCompleteBlock(CRepairQueue::BlockRef block);
     int doRsRecovery(DecodeArea& area, CRepairQueue::BlockRef block);

@@ -33,10 +33,18 @@ CRecoveryStats::StreamRecord* CRecoveryStats::Find(uint32_t ssrc)
 {
     for (StreamRecord& stream : m_streams) {
         if (stream.ssrc == ssrc) {
+            m_last = &stream;
             return &stream;
         }
     }
     return nullptr;
+}
+
+const CRecoveryStats::StreamRecord* CRecoveryStats::Find(uint32_t ssrc) const
+{
+    const auto found = std::find_if(m_streams.begin(), m_streams.end(),
+                                    [ssrc](const StreamRecord& stream) { return stream.ssrc == ssrc; });
+    return found == m_streams.end() ? nullptr : &*found;
 }
 
 CRecoveryStats::StreamRecord& CRecoveryStats::Record(uint32_t ssrc, uint32_t call)
@@ -54,8 +62,11 @@ CRecoveryStats::StreamRecord& CRecoveryStats::Record(uint32_t ssrc, uint32_t cal
             ++m_followCalls;
         }
         m_streams.erase(idlest);
+        m_last = nullptr;
     }
+    // Reserved at construction: the records never move but when one is erased.
     StreamRecord& stream = m_streams.emplace_back();
+    m_last = &stream;
     stream.ssrc = ssrc;
     stream.lastUsedCall = call;
     return stream;
@@ -63,8 +74,8 @@ CRecoveryStats::StreamRecord& CRecoveryStats::Record(uint32_t ssrc, uint32_t cal
 
 bool CRecoveryStats::Follows(uint32_t ssrc) const
 {
-    return std::any_of(m_streams.begin(), m_streams.end(),
-                       [ssrc](const StreamRecord& stream) { return stream.ssrc == ssrc && stream.named; });
+    const StreamRecord* stream = Find(ssrc);
+    return stream != nullptr && stream->named;
 }
 
 void CRecoveryStats::Follow(uint32_t ssrc, uint32_t call)
@@ -76,11 +87,38 @@ void CRecoveryStats::Follow(uint32_t ssrc, uint32_t call)
     }
 }
 
-void CRecoveryStats::OnMediaPacket(uint32_t ssrc, uint16_t seq, uint32_t call)
+void CRecoveryStats::OnMediaPacketOfAnotherStream(uint32_t ssrc, uint16_t seq, uint32_t call)
 {
     StreamRecord& stream = Record(ssrc, call);
     stream.Update(seq);
+    stream.numbers.MarkHeld(seq);
     stream.lastUsedCall = call;
+}
+
+bool CRecoveryStats::Holds(uint32_t ssrc, uint16_t seq) const
+{
+    const StreamRecord* stream = Find(ssrc);
+    return stream != nullptr && stream->numbers.Holds(seq);
+}
+
+void CRecoveryStats::OnHandedBack(uint32_t ssrc, uint16_t seq)
+{
+    if (StreamRecord* stream = Find(ssrc)) {
+        stream->numbers.MarkHeld(seq);
+    }
+}
+
+bool CRecoveryStats::IsDone(uint32_t ssrc, uint16_t seq) const
+{
+    const StreamRecord* stream = Find(ssrc);
+    return stream != nullptr && stream->numbers.IsDone(seq);
+}
+
+void CRecoveryStats::MarkDone(uint32_t ssrc, uint16_t seq)
+{
+    if (StreamRecord* stream = Find(ssrc)) {
+        stream->numbers.MarkDone(seq);
+    }
 }
 
 void CRecoveryStats::OnRepairPacket(uint16_t seq)

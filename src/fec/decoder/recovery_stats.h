@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fec/decoder/number_window.h"
 #include "fec/decoder/seq_stats.h"
 #include "vuro/fec_decoder.h"
 
@@ -30,8 +31,23 @@ public:
     uint32_t FollowCalls() const { return m_followCalls; }
 
     // A media packet, of any stream; a stream that no repair packet names is counted
-    // in no figure.
-    void OnMediaPacket(uint32_t ssrc, uint16_t seq, uint32_t call);
+    // in no figure. Inline for a packet of the stream before, as most are.
+    void OnMediaPacket(uint32_t ssrc, uint16_t seq, uint32_t call)
+    {
+        if (m_last == nullptr || m_last->ssrc != ssrc) {
+            OnMediaPacketOfAnotherStream(ssrc, seq, call);
+            return;
+        }
+        m_last->Update(seq);
+        m_last->numbers.MarkHeld(seq);
+        m_last->lastUsedCall = call;
+    }
+    // Whether the host holds the packet: it arrived, or the decoder handed it back.
+    bool Holds(uint32_t ssrc, uint16_t seq) const;
+    void OnHandedBack(uint32_t ssrc, uint16_t seq);
+    // Whether the packet starts the stream's run in a block that the decoder finished.
+    bool IsDone(uint32_t ssrc, uint16_t seq) const;
+    void MarkDone(uint32_t ssrc, uint16_t seq);
     // A repair packet, by the sequence number of its own RTP header.
     void OnRepairPacket(uint16_t seq);
     // A block was rebuilt: this many source symbols, making this many media packets (a
@@ -46,16 +62,20 @@ public:
 private:
     // What the decoder keeps of one media stream.
     struct StreamRecord : SsrcSeqStats {
+        CNumberWindow numbers;
         bool named = false;  // by a repair packet: only then does it count
     };
 
+    void OnMediaPacketOfAnotherStream(uint32_t ssrc, uint16_t seq, uint32_t call);
     StreamRecord* Find(uint32_t ssrc);
+    const StreamRecord* Find(uint32_t ssrc) const;
     // The stream's record, made now if it has none.
     StreamRecord& Record(uint32_t ssrc, uint32_t call);
     void CountMissing(uint32_t symbols, uint32_t packets);
     uint8_t MissingAtNinetyPercent(uint32_t media, uint32_t expected) const;
 
     std::vector<StreamRecord> m_streams;  // in the order they came
+    StreamRecord* m_last = nullptr;       // the record found last; none after an erase
     uint32_t m_followCalls = 0;
     uint32_t m_retiredReceived = 0;  // media packets of streams no longer followed
     SsrcSeqStats m_repair;

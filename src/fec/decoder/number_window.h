@@ -1,0 +1,71 @@
+// What the decoder knows of a stream's last 1024 sequence numbers: which packets the
+// host holds (they arrived, or the decoder handed them back), and which packets start
+// the stream's run in a block the decoder has finished. A repair packet that comes
+// long after its block was finished names a run start marked done and packets all
+// held, and brings nothing back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "frame/wrap.h"
+
+namespace DALKVURO {
+
+class CNumberWindow {
+public:
+    // The numbers remembered, up to the highest one marked: some blocks of 64 packets
+    // and more beyond the five blocks the decoder remembers by number.
+    static constexpr uint32_t NUMBERS = 1024;
+
+    void MarkHeld(uint16_t seq)
+    {
+        // The next number of a stream in order takes the place of the one 1024 below.
+        if (seq == m_next) {
+            m_next = static_cast<uint16_t>(seq + 1U);
+            m_done[Word(seq)] &= ~Bit(seq);
+            m_held[Word(seq)] |= Bit(seq);
+            return;
+        }
+        Mark(m_held, seq);
+    }
+    void MarkDone(uint16_t seq) { Mark(m_done, seq); }
+    // A number beyond the window is neither held nor done.
+    bool Holds(uint16_t seq) const { return Test(m_held, seq); }
+    bool IsDone(uint16_t seq) const { return Test(m_done, seq); }
+
+private:
+    static constexpr uint32_t WORD_BITS = 64;
+    // m_next before the first mark: no 16-bit number equals it.
+    static constexpr uint32_t NOT_STARTED = 0x10000;
+    using Plane = std::array<uint64_t, NUMBERS / WORD_BITS>;
+
+    static uint64_t Bit(uint16_t seq) { return uint64_t{1} << (seq % WORD_BITS); }
+    static uint32_t Word(uint16_t seq) { return (seq % NUMBERS) / WORD_BITS; }
+
+    uint16_t Top() const { return static_cast<uint16_t>(m_next - 1U); }
+    bool Within(uint16_t seq) const { return m_next != NOT_STARTED && static_cast<uint16_t>(Top() - seq) < NUMBERS; }
+
+    void Mark(Plane& plane, uint16_t seq)
+    {
+        if (m_next == NOT_STARTED) {
+            m_next = static_cast<uint16_t>(seq + 1U);
+        } else if (IsNewer16(seq, Top())) {
+            Advance(seq);
+        }
+        if (Within(seq)) {
+            plane[Word(seq)] |= Bit(seq);
+        }
+    }
+
+    bool Test(const Plane& plane, uint16_t seq) const { return Within(seq) && (plane[Word(seq)] & Bit(seq)) != 0; }
+
+    // Moves the top to seq; the numbers passed take the places of those 1024 below them.
+    void Advance(uint16_t seq);
+
+    Plane m_held{};
+    Plane m_done{};
+    uint32_t m_next = NOT_STARTED;  // the number after the highest one marked
+};
+
+}  // namespace DALKVURO
