@@ -238,6 +238,7 @@ void CVuroRSRecoveryDecoder::ViewBlock(const CRsFecHeader& header, BlockView& vi
     view.foundSlots.reset();
     view.everyPacketLookedUp = true;
     view.memberCount = 0;
+    view.absentCount = 0;
     std::fill(view.kinds.begin(), view.kinds.begin() + k, SymbolKind::UNLISTED);
     int expected = 0;  // where the packet after the last one found would stand
     ForEachListedPacket(header, [&](uint32_t ssrc, uint16_t seq, uint32_t position, bool fragmented) {
@@ -252,6 +253,9 @@ void CVuroRSRecoveryDecoder::ViewBlock(const CRsFecHeader& header, BlockView& vi
         }
         const int slot = m_ring.FindFrom(expected, ssrc, seq, m_call);
         if (slot == CMediaRing::NOT_FOUND || view.foundSlots[static_cast<size_t>(slot)]) {
+            if (position + width <= MAX_SOURCE_SYMBOLS) {
+                view.absent[view.absentCount++] = {ssrc, seq, static_cast<uint8_t>(position)};
+            }
             return;
         }
         expected = slot + 1;
@@ -333,27 +337,19 @@ void CVuroRSRecoveryDecoder::MarkFinished(const CRsFecHeader& header)
     }
 }
 
-uint32_t CVuroRSRecoveryDecoder::FindMissing(const CRsFecHeader& header, MissingPackets& missing) const
+uint32_t CVuroRSRecoveryDecoder::FindMissing(MissingPackets& missing) const
 {
-    const uint32_t k = header.GetSrcSymCount();
-    std::bitset<MAX_SOURCE_SYMBOLS> found;
-    for (uint32_t i = 0; i < m_view.memberCount; ++i) {
-        found[m_view.members[i].position] = true;
-    }
     missing.held.reset();
     uint32_t notHeld = 0;
-    ForEachListedPacket(header, [&](uint32_t ssrc, uint16_t seq, uint32_t position, bool fragmented) {
-        const uint32_t width = fragmented ? 2U : 1U;
-        if (position + width > std::min<uint32_t>(k, MAX_SOURCE_SYMBOLS) || found[position]) {
-            return;
-        }
-        missing.packets[position] = {ssrc, seq};
-        if (m_stats.Holds(ssrc, seq)) {
-            missing.held[position] = true;
+    for (uint32_t i = 0; i < m_view.absentCount; ++i) {
+        const Absent& absent = m_view.absent[i];
+        missing.packets[absent.position] = {absent.ssrc, absent.seq};
+        if (m_stats.Holds(absent.ssrc, absent.seq)) {
+            missing.held[absent.position] = true;
         } else {
             ++notHeld;
         }
-    });
+    }
     return notHeld;
 }
 
@@ -382,7 +378,7 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
     // A packet pushed out of the ring is rebuilt with the lost ones, but the host holds
     // it already, as it holds those it was handed: none of them is handed back again.
     MissingPackets missing;
-    if (FindMissing(*header, missing) == 0 && missing.held.any()) {
+    if (FindMissing(missing) == 0 && missing.held.any()) {
         FinishBlock(blockNumber);
         MarkFinished(*header);
         FlushWith(blockNumber);

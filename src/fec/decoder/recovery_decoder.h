@@ -66,6 +66,13 @@ private:
         bool fragmented;
     };
 
+    // A packet of a block that the ring does not hold.
+    struct Absent {
+        uint32_t ssrc;
+        uint16_t seq;
+        uint8_t position;
+    };
+
     // What the ring holds of one block, worked out from its header.
     struct BlockView {
         uint32_t presentSymbols = 0;
@@ -74,6 +81,8 @@ private:
         bool everyPacketLookedUp = true;        // none was passed over for standing beyond k
         uint32_t memberCount = 0;
         std::array<Member, MAX_SOURCE_SYMBOLS> members{};
+        uint32_t absentCount = 0;
+        std::array<Absent, MAX_SOURCE_SYMBOLS> absent{};
         std::array<SymbolKind, 256> kinds{};
     };
 
@@ -114,9 +123,9 @@ private:
     // lists, and each of its runs starts with a packet marked done.
     bool IsFinished(const CRsFecHeader& header) const;
     void MarkFinished(const CRsFecHeader& header);
-    // Fills `missing` from m_view of the block; the number of missing packets that the
-    // host does not hold. A block whose missing packets the host all holds is done.
-    uint32_t FindMissing(const CRsFecHeader& header, MissingPackets& missing) const;
+    // Fills `missing` from m_view; the number of missing packets that the host does not
+    // hold. A block whose missing packets the host all holds is done.
+    uint32_t FindMissing(MissingPackets& missing) const;
     int RecoverMissing(CRepairQueue::BlockRef block);
     void PassCompleteBlock(CRepairQueue::BlockRef block);
     int doRsRecovery(DecodeArea& area, CRepairQueue::BlockRef block);

@@ -42,6 +42,9 @@ CRecoveryStats::StreamRecord* CRecoveryStats::Find(uint32_t ssrc)
 
 const CRecoveryStats::StreamRecord* CRecoveryStats::Find(uint32_t ssrc) const
 {
+    if (m_last != nullptr && m_last->ssrc == ssrc) {
+        return m_last;
+    }
     const auto found = std::find_if(m_streams.begin(), m_streams.end(),
                                     [ssrc](const StreamRecord& stream) { return stream.ssrc == ssrc; });
     return found == m_streams.end() ? nullptr : &*found;
