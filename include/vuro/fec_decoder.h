@@ -51,7 +51,11 @@ VURO_EXTERN_C_BEGIN
  * host gave them to its encoder (the whole RTP packet, header included). The
  * bytes are valid only during the call. The rebuilt packets of a block come in
  * the order they were sent: each stream's by sequence number, across the wrap
- * from 65535 to 0 as anywhere else. */
+ * from 65535 to 0 as anywhere else; in a block of several streams, stream by
+ * stream, in the order in which each stream's first packet of the block was
+ * handed to the encoder. A packet that arrived, or that came back before, is
+ * not handed back again while it is among its stream's last 1024 sequence
+ * numbers. */
 typedef void (*RecoveredPacketCB)(void* ctx, const uint8_t* packet, size_t length);
 
 /* The first repair packet of a block not seen before has arrived; the block has
@@ -67,8 +71,8 @@ typedef void (*NewProtectedBlockCB)(void* ctx, uint8_t sourceSymbols);
  * judged: the one numbered one below a block just rebuilt or found complete (also
  * one that waits for the self-check of CVuroRSRecoveryDecoder_dryRunSuccess, at
  * each of its packets and when its wait ends), and only while some of its repair
- * packets are queued. Other lost blocks are never
- * reported. missingSymbols is the block's source symbols less those of its packets
+ * packets are queued. Other lost blocks are never reported. missingSymbols, in
+ * source symbols, is the block's source symbols less those of its packets
  * still in the ring at that moment, so it counts packets pushed out of the ring as
  * well as packets that never arrived. It equals the packets that never arrived when
  * the ring still holds every packet of the block that did: for one stream in order,
