@@ -134,6 +134,72 @@ private:
     std::vector<Bytes>* m_repairs = nullptr;
 };
 
+// One encoder with one block for all streams (multi-SSRC) and one decoder; the test
+// says of each media packet whether it arrives, and when the repair packets made so
+// far do.
+class SharedLink {
+public:
+    SharedLink(uint8_t k, uint8_t r, uint8_t version)
+        : m_encoder(newCVuroRSRecoveryEncoderWithoutGetFecLevel(this, &OnRepair, k, r, true, version)),
+          m_decoder(newCVuroRSRecoveryDecoder(this, &OnRecovered, RING_SIZE))
+    {
+        CVuroRSRecoveryDecoder_registerProtectionStatusCBs(m_decoder, &OnUnrecoverable, nullptr);
+    }
+    ~SharedLink()
+    {
+        deleteCVuroRSRecoveryDecoder(m_decoder);
+        deleteCVuroRSRecoveryEncoder(m_encoder);
+    }
+    SharedLink(const SharedLink&) = delete;
+    SharedLink& operator=(const SharedLink&) = delete;
+
+    void Send(uint32_t ssrc, uint16_t seq, const Bytes& payload, bool arrives)
+    {
+        CVuroRSRecoveryEncoder_addMediaPacket(m_encoder, ssrc, seq, payload.data(), payload.size(), false);
+        if (arrives) {
+            CVuroRSRecoveryDecoder_receiveInd(m_decoder, ssrc, seq, payload.data(), payload.size(), false);
+        }
+    }
+    // Every repair packet made since the last call arrives.
+    void DeliverRepairs()
+    {
+        for (const Bytes& repair : m_repairs) {
+            CVuroRSRecoveryDecoder_receiveInd(m_decoder, 0, 1, repair.data(), repair.size(), true);
+        }
+        m_repairs.clear();
+    }
+
+    RSRecoveryMetrics Metrics()
+    {
+        RSRecoveryMetrics metrics{};
+        CVuroRSRecoveryDecoder_getMetricsAndResetInterval(m_decoder, &metrics);
+        return metrics;
+    }
+
+    std::vector<Bytes> recovered;
+    std::vector<uint32_t> unrecoverable;
+
+private:
+    static constexpr uint32_t RING_SIZE = 16;
+
+    static void OnRepair(void* ctx, const uint8_t* packet, size_t length, uint32_t, uint32_t)
+    {
+        static_cast<SharedLink*>(ctx)->m_repairs.emplace_back(packet, packet + length);
+    }
+    static void OnRecovered(void* ctx, const uint8_t* packet, size_t length)
+    {
+        static_cast<SharedLink*>(ctx)->recovered.emplace_back(packet, packet + length);
+    }
+    static void OnUnrecoverable(void* ctx, uint32_t lost)
+    {
+        static_cast<SharedLink*>(ctx)->unrecoverable.push_back(lost);
+    }
+
+    CVuroRSRecoveryEncoder* m_encoder;
+    CVuroRSRecoveryDecoder* m_decoder;
+    std::vector<Bytes> m_repairs;
+};
+
 TEST(FecDecoderBlocks, ALosslessStreamGivesNothingUpFromItsFirstBlockOn)
 {
     Link link(4, 1, 4);
@@ -296,45 +362,19 @@ TEST(FecDecoderBlocks, ALostBlockOfTwoStreamsIsGivenUpWhicheverStreamIsListedFir
         SCOPED_TRACE(row.name);
         for (const uint8_t version : {uint8_t{0}, uint8_t{1}}) {
             SCOPED_TRACE(int{version});
-            struct Host {
-                std::vector<Bytes> repairs;
-                std::vector<uint32_t> unrecoverable;
-                uint32_t recovered = 0;
-            } host;
-            CVuroRSRecoveryEncoder* encoder = newCVuroRSRecoveryEncoderWithoutGetFecLevel(
-                &host,
-                [](void* ctx, const uint8_t* p, size_t n, uint32_t, uint32_t) {
-                    static_cast<Host*>(ctx)->repairs.emplace_back(p, p + n);
-                },
-                2, 1, true, version);
-            CVuroRSRecoveryDecoder* decoder = newCVuroRSRecoveryDecoder(
-                &host, [](void* ctx, const uint8_t*, size_t) { ++static_cast<Host*>(ctx)->recovered; }, 16);
-            CVuroRSRecoveryDecoder_registerProtectionStatusCBs(
-                decoder, [](void* ctx, uint32_t lost) { static_cast<Host*>(ctx)->unrecoverable.push_back(lost); },
-                nullptr);
+            SharedLink link(2, 1, version);
             for (uint16_t b = 0; b < 3; ++b) {
-                host.repairs.clear();
-                std::vector<std::pair<uint32_t, Bytes>> media;
                 for (const auto& [ssrc, first] : {std::pair{A, row.firstOfA}, std::pair{B, row.firstOfB}}) {
                     const auto seq = static_cast<uint16_t>(first + b);
                     Bytes payload(ssrc == A && b == 1 ? 1500 : 100, static_cast<uint8_t>(ssrc));
                     payload[1] = static_cast<uint8_t>(seq);
-                    CVuroRSRecoveryEncoder_addMediaPacket(encoder, ssrc, seq, payload.data(), payload.size(), false);
-                    if (b != 0) {
-                        CVuroRSRecoveryDecoder_receiveInd(decoder, ssrc, seq, payload.data(), payload.size(), false);
-                    }
+                    link.Send(ssrc, seq, payload, b != 0);
                 }
-                for (const Bytes& repair : host.repairs) {
-                    CVuroRSRecoveryDecoder_receiveInd(decoder, 0, 1, repair.data(), repair.size(), true);
-                }
+                link.DeliverRepairs();
             }
-            EXPECT_EQ(host.unrecoverable, std::vector<uint32_t>{2});
-            EXPECT_EQ(host.recovered, 0U);
-            RSRecoveryMetrics metrics{};
-            CVuroRSRecoveryDecoder_getMetricsAndResetInterval(decoder, &metrics);
-            EXPECT_EQ(metrics.maxMissingPerBlock, 2);
-            deleteCVuroRSRecoveryDecoder(decoder);
-            deleteCVuroRSRecoveryEncoder(encoder);
+            EXPECT_EQ(link.unrecoverable, std::vector<uint32_t>{2});
+            EXPECT_TRUE(link.recovered.empty());
+            EXPECT_EQ(link.Metrics().maxMissingPerBlock, 2);
         }
     }
 }
@@ -493,45 +533,25 @@ TEST(FecDecoderBlocks, EachStreamOfASharedBlockComesBackInTheOrderItWasSent)
                                                              {A, 0},     {B, 702}, {A, 1},     {B, 703}};
     for (const uint8_t version : {uint8_t{0}, uint8_t{1}}) {
         SCOPED_TRACE(int{version});
-        struct Host {
-            std::vector<Bytes> repairs;
-            std::vector<Bytes> recovered;
-        } host;
-        CVuroRSRecoveryEncoder* encoder = newCVuroRSRecoveryEncoderWithoutGetFecLevel(
-            &host,
-            [](void* ctx, const uint8_t* p, size_t n, uint32_t, uint32_t) {
-                static_cast<Host*>(ctx)->repairs.emplace_back(p, p + n);
-            },
-            8, 3, true, version);
-        CVuroRSRecoveryDecoder* decoder = newCVuroRSRecoveryDecoder(
-            &host,
-            [](void* ctx, const uint8_t* p, size_t n) { static_cast<Host*>(ctx)->recovered.emplace_back(p, p + n); },
-            16);
+        SharedLink link(8, 3, version);
         std::vector<Bytes> lostOfA;
         std::vector<Bytes> lostOfB;
         for (const auto& [ssrc, seq] : sent) {
             const Bytes payload{static_cast<uint8_t>(ssrc), static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq)};
-            CVuroRSRecoveryEncoder_addMediaPacket(encoder, ssrc, seq, payload.data(), payload.size(), false);
-            if (seq == 65535 || seq == 0) {
-                lostOfA.push_back(payload);
-            } else if (seq == 701) {
-                lostOfB.push_back(payload);
-            } else {
-                CVuroRSRecoveryDecoder_receiveInd(decoder, ssrc, seq, payload.data(), payload.size(), false);
+            const bool lost = seq == 65535 || seq == 0 || seq == 701;
+            if (lost) {
+                (ssrc == A ? lostOfA : lostOfB).push_back(payload);
             }
+            link.Send(ssrc, seq, payload, !lost);
         }
-        for (const Bytes& repair : host.repairs) {
-            CVuroRSRecoveryDecoder_receiveInd(decoder, 0, 1, repair.data(), repair.size(), true);
-        }
+        link.DeliverRepairs();
         std::vector<Bytes> ofA;
         std::vector<Bytes> ofB;
-        for (const Bytes& packet : host.recovered) {
+        for (const Bytes& packet : link.recovered) {
             (packet[0] == A ? ofA : ofB).push_back(packet);
         }
         EXPECT_EQ(ofA, lostOfA);
         EXPECT_EQ(ofB, lostOfB);
-        deleteCVuroRSRecoveryDecoder(decoder);
-        deleteCVuroRSRecoveryEncoder(encoder);
     }
 }
 
@@ -546,39 +566,16 @@ TEST(FecDecoderBlocks, TheStreamsOfASharedBlockComeBackInOneOrderWhereverTheirNu
         SCOPED_TRACE(int{version});
         for (const uint16_t a : {uint16_t{1000}, uint16_t{31000}}) {
             SCOPED_TRACE(a);
-            struct Host {
-                std::vector<Bytes> repairs;
-                std::vector<Bytes> recovered;
-            } host;
-            CVuroRSRecoveryEncoder* encoder = newCVuroRSRecoveryEncoderWithoutGetFecLevel(
-                &host,
-                [](void* ctx, const uint8_t* p, size_t n, uint32_t, uint32_t) {
-                    static_cast<Host*>(ctx)->repairs.emplace_back(p, p + n);
-                },
-                8, 4, true, version);
-            CVuroRSRecoveryDecoder* decoder = newCVuroRSRecoveryDecoder(
-                &host,
-                [](void* ctx, const uint8_t* p, size_t n) {
-                    static_cast<Host*>(ctx)->recovered.emplace_back(p, p + n);
-                },
-                16);
+            SharedLink link(8, 4, version);
             for (uint8_t i = 0; i < 8; ++i) {
                 const uint32_t ssrc = i % 2 == 0 ? A : B;
                 const auto seq = static_cast<uint16_t>(a + (ssrc == B ? 40000 : 0) + i / 2);
                 // Named by its stream and place, not by its number.
-                const Bytes payload{static_cast<uint8_t>(ssrc), i};
-                CVuroRSRecoveryEncoder_addMediaPacket(encoder, ssrc, seq, payload.data(), payload.size(), false);
-                if (i != 2 && i != 3 && i != 4 && i != 7) {
-                    CVuroRSRecoveryDecoder_receiveInd(decoder, ssrc, seq, payload.data(), payload.size(), false);
-                }
+                link.Send(ssrc, seq, Bytes{static_cast<uint8_t>(ssrc), i}, i != 2 && i != 3 && i != 4 && i != 7);
             }
-            for (const Bytes& repair : host.repairs) {
-                CVuroRSRecoveryDecoder_receiveInd(decoder, 0, 1, repair.data(), repair.size(), true);
-            }
+            link.DeliverRepairs();
             const std::vector<Bytes> expected = {{A, 2}, {A, 4}, {B, 3}, {B, 7}};
-            EXPECT_EQ(host.recovered, expected);
-            deleteCVuroRSRecoveryDecoder(decoder);
-            deleteCVuroRSRecoveryEncoder(encoder);
+            EXPECT_EQ(link.recovered, expected);
         }
     }
 }
