@@ -1,8 +1,10 @@
-// What the decoder counts between two metric reports: the media streams that repair
-// packets name, the repair packets themselves, the symbols rebuilt, and how many
-// source symbols each damaged block missed. A stream is recorded from its first media
-// packet on, as a receiver keeps a record per source; it enters the figures once a
-// repair packet names it, with everything counted since that first packet.
+// What the decoder keeps of each media stream and counts between two metric reports:
+// the streams that repair packets name, the repair packets themselves, the packets
+// rebuilt, and how many source symbols each damaged block missed. A stream is recorded
+// from its first media packet on, as a receiver keeps a record per source; it enters
+// the figures once a repair packet names it, with everything counted since that first
+// packet. The same record holds the stream's number window, which the decoder asks
+// whether the host holds a packet.
 #pragma once
 
 #include <array>
