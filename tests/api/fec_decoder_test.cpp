@@ -247,8 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The first packet is the highest too: the others are late, and none is lost then
         // or at the next packet.
         IntervalCase{"FirstPacketHighest", 8, 2, 5, 65530, "m7 m0 m1 m2 m3 m4 m5 m6 r0 | m8 |", {BEFORE}, "0 0"},
-        // 1 to 6 lost, 0 twice: 3 arrivals of 8.
-        IntervalCase{"ACopyOfTheFirstPacket", 8, 2, 128, 65530, "m0 m7 m0 r0 |", {BEFORE, AFTER}, "159/159"},
+        // 1 to 6 lost, 0 twice: 3 arrivals of 8 before repair; after it, each number that
+        // came through counts once, 2 of 8.
+        IntervalCase{"ACopyOfTheFirstPacket", 8, 2, 128, 65530, "m0 m7 m0 r0 |", {BEFORE, AFTER}, "159/191"},
         IntervalCase{"TheFirstAndTheLast", 8, 2, 128, 65530, "m0 m7 r0 |", {BEFORE, AFTER}, "191/191"},
         // Named an interval after its first packet, the stream counts from that packet
         // in the interval that names it.

@@ -24,6 +24,9 @@ constexpr size_t REPAIR_QUEUE_LIMIT = 128;
 // A block has at most this many source symbols, and so many repair symbols at most.
 constexpr size_t MAX_SOURCE_SYMBOLS = 64;
 constexpr uint32_t MAX_ENCODING_SYMBOLS = 128;
+// A complete block is checked against the codec once, then again after this many
+// complete-block passes.
+constexpr int32_t DRY_RUN_INTERVAL_BLOCKS = 1000;
 
 // Sequence and block numbers come round again after 65536 packets, and a sender that
 // restarts begins anew at once. Anything the decoder stored is forgotten once this

@@ -75,14 +75,21 @@ void CMediaRing::Empty(uint32_t slot)
     m_slots[slot].seq = 0;
 }
 
-void CMediaRing::Store(uint32_t ssrc, uint16_t seq, const uint8_t* payload, size_t size, uint32_t call)
+bool CMediaRing::Store(uint32_t ssrc, uint16_t seq, const uint8_t* payload, size_t size, uint32_t call)
 {
     ++m_changes;
     uint32_t target = m_writeIndex;
     size_t entry = Probe(ssrc, seq);
     const uint8_t found = m_index[entry];
+    bool otherBytes = false;
     if (found != NO_SLOT) {
+        // A copy that the network made has the same bytes; a packet stored too long ago
+        // is of an earlier round of the numbers.
         target = found;
+        const Slot& stored = m_slots[target];
+        otherBytes = !HasExpired(stored.storedAtCall, call) &&
+                     (stored.length != size + SYMBOL_PREFIX_BYTES ||
+                      (size != 0 && std::memcmp(stored.buffer.get() + SYMBOL_PREFIX_BYTES, payload, size) != 0));
     } else {
         if (m_slots[target].length != 0) {
             Empty(target);
@@ -103,6 +110,19 @@ void CMediaRing::Store(uint32_t ssrc, uint16_t seq, const uint8_t* payload, size
         slot.seq = seq;
         m_index[entry] = static_cast<uint8_t>(target);
         ++m_stored;
+    }
+    if (otherBytes) {
+        DropStreamBut(ssrc, target);
+    }
+    return otherBytes;
+}
+
+void CMediaRing::DropStreamBut(uint32_t ssrc, uint32_t kept)
+{
+    for (uint32_t slot = 0; slot < Size(); ++slot) {
+        if (slot != kept && m_slots[slot].length != 0 && m_slots[slot].ssrc == ssrc) {
+            Empty(slot);
+        }
     }
 }
 

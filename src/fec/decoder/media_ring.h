@@ -28,10 +28,12 @@ public:
 
     uint32_t Size() const { return static_cast<uint32_t>(m_slots.size()); }
 
-    // Stores a packet of at most 1502 bytes. A packet that is stored already is
-    // replaced in its slot, so the newer copy serves; otherwise the packet takes the
-    // slot at the write index, pushing out the oldest.
-    void Store(uint32_t ssrc, uint16_t seq, const uint8_t* payload, size_t size, uint32_t call);
+    // Stores a packet of at most 1502 bytes: it takes the slot at the write index,
+    // pushing out the oldest. A packet stored already keeps its slot and takes the
+    // newer bytes. When they differ, the sender has left its earlier run of numbers:
+    // the stream's other packets are of that run, and leave the ring. Returns whether
+    // that happened.
+    bool Store(uint32_t ssrc, uint16_t seq, const uint8_t* payload, size_t size, uint32_t call);
 
     // The slot of a stored packet, or NOT_FOUND. A packet stored too many calls ago
     // has expired: its slot is emptied and it is not found.
@@ -90,6 +92,8 @@ private:
     void Index(uint32_t slot);
     void Unindex(uint32_t slot);
     void Empty(uint32_t slot);
+    // Empties every slot of the stream but this one.
+    void DropStreamBut(uint32_t ssrc, uint32_t kept);
     void CloseGapsBelowWriteIndex();
 
     std::vector<Slot> m_slots;

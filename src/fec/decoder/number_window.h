@@ -18,18 +18,28 @@ public:
     // and more beyond the five blocks the decoder remembers by number.
     static constexpr uint32_t NUMBERS = 1024;
 
-    void MarkHeld(uint16_t seq)
+    // Whether the host did not hold the packet before.
+    bool MarkHeld(uint16_t seq)
     {
         // The next number of a stream in order takes the place of the one 1024 below.
         if (seq == m_next) {
             m_next = static_cast<uint16_t>(seq + 1U);
             m_done[Word(seq)] &= ~Bit(seq);
             m_held[Word(seq)] |= Bit(seq);
-            return;
+            return true;
         }
+        const bool held = Holds(seq);
         Mark(m_held, seq);
+        return !held && Holds(seq);
     }
     void MarkDone(uint16_t seq) { Mark(m_done, seq); }
+    // Forgets every number, as a fresh window.
+    void Clear()
+    {
+        m_held.fill(0);
+        m_done.fill(0);
+        m_next = NOT_STARTED;
+    }
     // A number beyond the window is neither held nor done.
     bool Holds(uint16_t seq) const { return Test(m_held, seq); }
     bool IsDone(uint16_t seq) const { return Test(m_done, seq); }

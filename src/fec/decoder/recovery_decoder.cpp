@@ -11,9 +11,6 @@ namespace DALKVURO {
 
 namespace {
 
-// A complete block is checked against the codec once, then again after this many
-// complete-block passes.
-constexpr int32_t DRY_RUN_INTERVAL_BLOCKS = 1000;
 // A half of a packet of at most 1502 bytes, behind its prefix, fits this stride.
 constexpr size_t HALF_STRIDE_BYTES = 768;
 
@@ -108,8 +105,12 @@ int CVuroRSRecoveryDecoder::receiveInd(uint32_t ssrc, uint16_t seq, const uint8_
 int CVuroRSRecoveryDecoder::ReceiveMedia(uint32_t ssrc, uint16_t seq, const uint8_t* data, size_t size)
 {
     if (size <= MAX_MEDIA_PAYLOAD_BYTES) {
+        if (m_ring.Store(ssrc, seq, data, size, m_call)) {
+            // The sender has left its earlier run: none of its numbers is held any more,
+            // so that no packet of that run passes for one of the new.
+            m_stats.ForgetNumbers(ssrc);
+        }
         m_stats.OnMediaPacket(ssrc, seq, m_call);
-        m_ring.Store(ssrc, seq, data, size, m_call);
         DebugStoredMedia(ssrc, seq);
     }
     CRepairQueue::BlockRef block;
@@ -142,24 +143,24 @@ int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, siz
     if (headerLength >= size || size - headerLength > PACKET_BUFFER_BYTES) {
         return 0;
     }
-    // A symbol index outside the block's repair symbols cannot be combined with them.
+    // A symbol index outside the block's repair symbols cannot be combined with them,
+    // and no block has more source symbols than the code takes.
     const uint8_t index = header.GetEncSymIdx();
-    if (index < header.GetSrcSymCount() || index >= header.GetEncSymCount()) {
+    const uint8_t sourceSymbols = header.GetSrcSymCount();
+    if (index < sourceSymbols || index >= header.GetEncSymCount() || sourceSymbols > MAX_SOURCE_SYMBOLS) {
         return 0;
     }
 
-    const uint16_t blockNumber = header.GetSourceBlockNumber();
-    const uint8_t sourceSymbols = header.GetSrcSymCount();
-    if (sourceSymbols != 0 && m_recovered.Contains(blockNumber)) {
+    const BlockId id = BlockIdOf(header);
+    if (sourceSymbols != 0 && m_blocks.IsFinished(id, m_call)) {
         // The block is done; its symbol would only be flushed again at once.
         m_stats.OnRepairPacket(seq);
         FollowStreamsOf(header);
-        RevisitFinishedBlock(blockNumber, header.GetStrSeqStart(0));
+        RevisitFinishedBlock(id.number);
         return 0;
     }
-    // The undecided block was seen, though its queued packets may have been flushed.
-    const bool isNewBlock = !m_recovered.Contains(blockNumber) && m_undecidedBlock != blockNumber &&
-                            !m_queue.HoldsBlockOf(blockNumber, header.GetStreamNoSSRC(0));
+    // The waiting block was seen, though its queued packets may have been flushed.
+    const bool isNewBlock = !m_blocks.IsFinished(id, m_call) && !m_blocks.IsWaiting(id) && !m_queue.HoldsBlock(id);
     if (isNewBlock && IsFinished(header)) {
         // A late repair packet of a block finished before the five remembered: it only
         // counts, whatever its block number has come to mean since.
@@ -192,11 +193,11 @@ int CVuroRSRecoveryDecoder::ReceiveRepeatedRepair(uint16_t seq, CRepairQueue::Bl
     if (index < header.GetSrcSymCount() || index >= header.GetEncSymCount()) {
         return 0;
     }
-    const uint16_t blockNumber = header.GetSourceBlockNumber();
-    if (header.GetSrcSymCount() != 0 && m_recovered.Contains(blockNumber)) {
+    const BlockId id = BlockIdOf(header);
+    if (header.GetSrcSymCount() != 0 && m_blocks.IsFinished(id, m_call)) {
         m_stats.OnRepairPacket(seq);
         FollowStreamsOf(header);
-        RevisitFinishedBlock(blockNumber, header.GetStrSeqStart(0));
+        RevisitFinishedBlock(id.number);
         return 0;
     }
     // Not a new block: its entry is queued.
@@ -295,46 +296,20 @@ int CVuroRSRecoveryDecoder::recover(CRepairQueue::BlockRef block)
     if (k == 0) {
         return 0;
     }
-    const uint16_t blockNumber = header.GetSourceBlockNumber();
-    if (m_recovered.Contains(blockNumber)) {
-        RevisitFinishedBlock(blockNumber, header.GetStrSeqStart(0));
+    const BlockId id = BlockIdOf(header);
+    if (m_blocks.IsFinished(id, m_call)) {
+        RevisitFinishedBlock(id.number);
         return 0;
     }
     ViewQueuedBlock(block);
     if (m_view.presentSymbols < k) {
-        // The undecided block was found complete: a packet of it that has left the ring
+        // The waiting block was found complete: a packet of it that has left the ring
         // since is not lost, and is not handed back again.
-        return blockNumber == m_undecidedBlock ? 0 : RecoverMissing(block);
+        return m_blocks.IsWaiting(id) ? 0 : RecoverMissing(block);
     }
     MarkFinished(header);
     PassCompleteBlock(block);
     return 0;
-}
-
-bool CVuroRSRecoveryDecoder::IsFinished(const CRsFecHeader& header) const
-{
-    // A header without streams lists nothing that could be done. A new block's first
-    // packet is not done yet: mostly one lookup tells.
-    for (uint32_t i = 0; i < header.GetRefCount(); ++i) {
-        const auto entry = static_cast<uint8_t>(i);
-        if (!m_stats.IsDone(header.GetStreamNoSSRC(entry), header.GetStrSeqStart(entry))) {
-            return false;
-        }
-    }
-    bool held = header.GetRefCount() != 0;
-    ForEachListedPacket(header, [this, &held](uint32_t ssrc, uint16_t seq, uint32_t, bool) {
-        held = held && m_stats.Holds(ssrc, seq);
-    });
-    return held;
-}
-
-void CVuroRSRecoveryDecoder::MarkFinished(const CRsFecHeader& header)
-{
-    // The first packet of each run stands for the run: a packet belongs to one block.
-    for (uint32_t i = 0; i < header.GetRefCount(); ++i) {
-        const auto entry = static_cast<uint8_t>(i);
-        m_stats.MarkDone(header.GetStreamNoSSRC(entry), header.GetStrSeqStart(entry));
-    }
 }
 
 uint32_t CVuroRSRecoveryDecoder::FindMissing(MissingPackets& missing) const
@@ -357,12 +332,13 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
 {
     const CRsFecHeader* header = &m_queue.Header(block);
     const uint32_t k = header->GetSrcSymCount();
-    const uint16_t blockNumber = header->GetSourceBlockNumber();
+    const BlockId id = BlockIdOf(*header);
+    const uint16_t blockNumber = id.number;
     if (m_view.presentSymbols + m_queue.SymbolCount(block) < k) {
         return 0;
     }
     const uint32_t callbacksBefore = m_callbacksMade;
-    reportOldUnrecoveredBlock(blockNumber, header->GetStrSeqStart(0));
+    reportOldUnrecoveredBlock(blockNumber);
     if (m_callbacksMade != callbacksBefore) {
         // The host's callback may have changed what is stored: look again.
         if (!m_queue.IsValid(block)) {
@@ -379,7 +355,7 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
     // it already, as it holds those it was handed: none of them is handed back again.
     MissingPackets missing;
     if (FindMissing(missing) == 0 && missing.held.any()) {
-        FinishBlock(blockNumber);
+        FinishBlock(id);
         MarkFinished(*header);
         FlushWith(blockNumber);
         return 0;
@@ -416,8 +392,6 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
             handedBack -= delivery.symbols;
             continue;
         }
-        const auto& [ssrc, seq] = missing.packets[delivery.position];
-        m_stats.OnHandedBack(ssrc, seq);
         area.deliveries[deliveries++] = delivery;
     }
     area.deliveryCount = deliveries;
@@ -425,11 +399,23 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
     // Everything the decoder keeps about the block is settled before the host is called,
     // so that a callback that hands a packet back finds the block done.
     m_lastBlockRecoveryCount = static_cast<uint8_t>(handedBack);
+    const uint32_t rebuildNumber = ++m_blocksRebuilt;
     m_stats.OnRebuiltBlock(handedBack, area.deliveryCount);
-    FinishBlock(blockNumber);
+    FinishBlock(id);
     MarkFinished(*header);
+    uint32_t passedIn = 0;  // symbols of packets the host handed in from a callback meanwhile
     for (uint32_t i = 0; i < area.deliveryCount; ++i) {
-        CallRecovered(area.deliveries[i].packet, area.deliveries[i].length);
+        const DecodeArea::Delivery& delivery = area.deliveries[i];
+        const auto& [ssrc, seq] = missing.packets[delivery.position];
+        if (m_stats.Holds(ssrc, seq)) {
+            passedIn += delivery.symbols;
+            continue;
+        }
+        m_stats.OnHandedBack(ssrc, seq);
+        CallRecovered(delivery.packet, delivery.length);
+    }
+    if (passedIn != 0 && m_blocksRebuilt == rebuildNumber) {
+        m_lastBlockRecoveryCount = static_cast<uint8_t>(handedBack - passedIn);
     }
     FlushWith(blockNumber);
     return 1;
@@ -483,69 +469,6 @@ bool CVuroRSRecoveryDecoder::PlanDeliveries(DecodeArea& area, uint32_t rebuilt, 
         }
     }
     return true;
-}
-
-void CVuroRSRecoveryDecoder::PassCompleteBlock(CRepairQueue::BlockRef block)
-{
-    const CRsFecHeader& header = m_queue.Header(block);
-    const uint32_t k = header.GetSrcSymCount();
-    const uint16_t blockNumber = header.GetSourceBlockNumber();
-    // Read before any callback, which may change the queue that holds the header.
-    const uint16_t marker = header.GetStrSeqStart(0);
-    if (m_dryRunDone) {
-        if (--m_dryRunCountdown <= 0) {
-            m_dryRunDone = false;
-            m_dryRunVerified = false;
-        }
-    } else {
-        const uint32_t firstSsrc = header.GetStreamNoSSRC(0);
-        const uint16_t firstSeq = header.GetStrSeqStart(0);
-        const int slot = m_ring.Find(firstSsrc, firstSeq, m_call);
-        const uint32_t spared = header.GetFragmentationSSRCSeq(firstSsrc, firstSeq) ? 2U : 1U;
-        if (m_view.presentSymbols + m_queue.SymbolCount(block) >= k + spared) {
-            dryRun(block, slot);
-            m_dryRunDone = true;
-            m_dryRunCountdown = DRY_RUN_INTERVAL_BLOCKS;
-        } else {
-            EndWaitOfUndecidedBlock(blockNumber);
-            m_undecidedBlock = blockNumber;
-            m_undecidedMarker = marker;
-        }
-    }
-    if (blockNumber == m_undecidedBlock) {
-        // It waits, but it is complete: whether the block below it is lost does not
-        // depend on which of its packets is listed first.
-        reportOldUnrecoveredBlock(blockNumber, marker);
-        return;
-    }
-    FinishBlock(blockNumber);
-    reportOldUnrecoveredBlock(blockNumber, marker);
-    FlushWith(blockNumber);
-}
-
-void CVuroRSRecoveryDecoder::FinishBlock(uint16_t blockNumber)
-{
-    m_recovered.Add(blockNumber);
-    // Left standing, a mark would hold back or silence the block that takes its number
-    // once the numbers come round.
-    EndWaitOfUndecidedBlock(blockNumber);
-    if (m_lastReport && m_lastReport->givingBlock != blockNumber) {
-        m_lastReport.reset();
-    }
-}
-
-void CVuroRSRecoveryDecoder::EndWaitOfUndecidedBlock(uint16_t blockNumber)
-{
-    // The waiting block was found complete: it is done, so that its later packets find
-    // it so and the next block does not give it up once its packets left the ring.
-    if (m_undecidedBlock && *m_undecidedBlock != blockNumber) {
-        const uint16_t ended = *m_undecidedBlock;
-        m_recovered.Add(ended);
-        m_undecidedBlock.reset();
-        // The block below may have had its repair packets queued only since the waiting
-        // block's last pass; a loss it reported then is not reported again.
-        reportOldUnrecoveredBlock(ended, m_undecidedMarker);
-    }
 }
 
 uint32_t CVuroRSRecoveryDecoder::GatherInputs(CRepairQueue::BlockRef block, int leftOut, uint32_t& inputs)
@@ -610,7 +533,7 @@ int CVuroRSRecoveryDecoder::doRsRecovery(DecodeArea& area, CRepairQueue::BlockRe
                  "CVuroRSRecoveryEncoder::doRsRecovery Fec header versions are inconsistent within the same "
                  "source block, rsrp.GetVersion()="
                      << unsigned{version} << ", fecPkt.header.GetVersion()=" << unsigned{*other});
-        FinishBlock(blockNumber);
+        FinishBlock(BlockIdOf(header));
         return FEC_ERR_UNDETERMINED_BLOCK;
     }
 
@@ -627,60 +550,6 @@ int CVuroRSRecoveryDecoder::doRsRecovery(DecodeArea& area, CRepairQueue::BlockRe
     DebugInputs(m_presentSourceSymbols, inputs);
     const FecParams params{static_cast<uint8_t>(k), static_cast<uint8_t>(n)};
     return m_fecScheme->Decode(&params, m_inputs.data(), area.out.data());
-}
-
-void CVuroRSRecoveryDecoder::reportOldUnrecoveredBlock(uint16_t blockNumber, uint16_t marker)
-{
-    // Block numbers start at 0 and the block before block 0 is never reported.
-    if (blockNumber == 0) {
-        return;
-    }
-    const auto previousNumber = static_cast<uint16_t>(blockNumber - 1);
-    const auto previous = m_queue.LatestOf(previousNumber);
-    // A block found complete is not lost, though it waits for the check of the codec.
-    if (!previous || m_recovered.Contains(previousNumber) || m_undecidedBlock == previousNumber) {
-        return;
-    }
-    const CRsFecHeader& header = m_queue.Header(*previous);
-    const uint32_t needed = header.GetSrcSymCount();
-    // A view of its own: m_view stays that of the block being handled.
-    BlockView view;
-    ViewBlock(header, view);
-    const uint32_t found = view.presentSymbols;
-    const uint32_t fecFound = m_queue.SymbolCount(*previous);
-    if (needed <= found + fecFound) {
-        return;
-    }
-    // A loss is reported once: by the first packet of the giving block (its number and
-    // first sequence number) that finds it, not again by that block's later packets.
-    const bool reported = m_lastReport && m_lastReport->givingBlock == blockNumber && m_lastReport->marker == marker;
-    if (!reported) {
-        const uint32_t lost = needed - found;
-        m_stats.OnBlockGivenUp(lost, LostPackets(view, needed));
-        m_lastReport = ReportedLoss{blockNumber, marker};
-        CallUnrecoverable(lost);
-    }
-    DebugPrint(
-        "There seems to be old unrecovered blocks: packets needed: %ldu, packets found: %ldu, fecPackets found: %ldu\n",
-        static_cast<long>(needed), static_cast<long>(found), static_cast<long>(fecFound));
-    dumpSrcPackets();
-}
-
-uint32_t CVuroRSRecoveryDecoder::LostPackets(const BlockView& view, uint32_t sourceSymbols)
-{
-    // Counted here, for the few blocks given up, rather than at every view.
-    const auto listed = static_cast<uint32_t>(std::count_if(
-        view.kinds.begin(), view.kinds.begin() + sourceSymbols,
-        [](SymbolKind kind) { return kind == SymbolKind::WHOLE_PACKET || kind == SymbolKind::FIRST_HALF; }));
-    const auto found = static_cast<uint32_t>(view.foundSlots.count());
-    return listed > found ? listed - found : 0;
-}
-
-void CVuroRSRecoveryDecoder::RevisitFinishedBlock(uint16_t blockNumber, uint16_t marker)
-{
-    reportOldUnrecoveredBlock(blockNumber, marker);
-    FlushWith(blockNumber);
-    DebugPrint("Block source already recovered: SourceBlockNumber = %x \n", unsigned{blockNumber});
 }
 
 void CVuroRSRecoveryDecoder::FlushWith(uint16_t blockNumber)
@@ -717,6 +586,8 @@ void CVuroRSRecoveryDecoder::flushSrcPacketsWithoutRsFecHeader()
 {
     m_ring.Clear();
     m_queue.Clear();
+    // The host flushes when a sender restarted: what its earlier run left is forgotten.
+    m_stats.ForgetAllNumbers();
 }
 
 void CVuroRSRecoveryDecoder::getMetricsAndResetInterval(RSRecoveryMetrics* metrics)

@@ -1,11 +1,12 @@
 // The recovery decoder: takes every received media and repair packet, and rebuilds
 // the lost media packets of a source block as soon as the block holds enough symbols.
 //
-// A short receiveInd and recover work over three parts that each keep their own
-// invariant: the media ring (the latest media packets, found by SSRC and number),
-// the repair queue (repair symbols grouped by the block description they came with)
-// and the statistics. Everything runs inside the host's call; the host's callbacks
-// may call back into the decoder.
+// A short receiveInd and recover work over parts that each keep their own invariant:
+// the media ring (the latest media packets, found by SSRC and number), the repair
+// queue (repair symbols grouped by the block description they came with), what is
+// known of the blocks that ended, and the statistics with each stream's record.
+// Everything runs inside the host's call; the host's callbacks may call back into
+// the decoder.
 #pragma once
 
 #include <array>
@@ -18,9 +19,10 @@
 #include <vector>
 
 #include "fec/code/fec_scheme.h"
+#include "fec/decoder/block_id.h"
+#include "fec/decoder/block_memory.h"
 #include "fec/decoder/decoder_limits.h"
 #include "fec/decoder/media_ring.h"
-#include "fec/decoder/recovered_blocks.h"
 #include "fec/decoder/recovery_stats.h"
 #include "fec/decoder/repair_queue.h"
 #include "fec/header/rs_fec_header.h"
@@ -119,8 +121,11 @@ private:
     void FollowStreamsOfEntry(CRepairQueue::BlockRef block);
 
     int recover(CRepairQueue::BlockRef block);
-    // Whether the header's block was finished before: the host holds every packet it
-    // lists, and each of its runs starts with a packet marked done.
+    // Whether each run of the header's block starts with a packet marked done: the
+    // block was finished or given up before.
+    bool RunsAreDone(const CRsFecHeader& header) const;
+    // Whether the header's block was finished before: its runs are done and the host
+    // holds every packet it lists.
     bool IsFinished(const CRsFecHeader& header) const;
     void MarkFinished(const CRsFecHeader& header);
     // Fills `missing` from m_view; the number of missing packets that the host does not
@@ -130,15 +135,16 @@ private:
     void PassCompleteBlock(CRepairQueue::BlockRef block);
     int doRsRecovery(DecodeArea& area, CRepairQueue::BlockRef block);
     void dryRun(CRepairQueue::BlockRef block, int slot);
-    void reportOldUnrecoveredBlock(uint16_t blockNumber, uint16_t marker);
+    // Gives up the block numbered one below, once, if it can no longer be rebuilt.
+    void reportOldUnrecoveredBlock(uint16_t blockNumber);
     // A packet of a block rebuilt or found complete before.
-    void RevisitFinishedBlock(uint16_t blockNumber, uint16_t marker);
+    void RevisitFinishedBlock(uint16_t blockNumber);
     void FlushWith(uint16_t blockNumber);
-    // Lists a block as done; the marks that named an earlier block name nothing now.
-    void FinishBlock(uint16_t blockNumber);
-    // Lists the undecided block as done and clears the mark, unless it is this block;
-    // the block ended so judges the block below it.
-    void EndWaitOfUndecidedBlock(uint16_t blockNumber);
+    // Lists a block as done, and ends the wait of the waiting block.
+    void FinishBlock(const BlockId& block);
+    // Lists the waiting block as done, unless it is this block; the block ended so
+    // judges the block below it.
+    void EndWaitOfWaitingBlock(const BlockId& block);
 
     void ViewBlock(const CRsFecHeader& header, BlockView& view);
     // The packets a view's block lists that the ring does not hold.
@@ -175,34 +181,22 @@ private:
     uint32_t m_callbackDepth = 0;
     uint32_t m_call = 0;  // receive calls so far, the clock of every expiry
     uint32_t m_callbacksMade = 0;
+    uint32_t m_blocksRebuilt = 0;
 
     CMediaRing m_ring;
     CRepairQueue m_queue;
     CRecoveryStats m_stats;
-    CRecoveredBlocks m_recovered;
+    CBlockMemory m_blocks;
 
     CRsFecHeader m_lastRecoveredHeader;  // only its listed packets are read: see CopyListedPackets
     uint32_t m_lastRecoveredAtCall = 0;
     bool m_haveLastRecovered = false;
     uint8_t m_lastBlockRecoveryCount = 0;
     uint32_t m_presentSourceSymbols = 0;
-    // The block whose packets last gave up the block before it, and the first number
-    // it lists: those packets report that loss once. None until a loss is reported.
-    struct ReportedLoss {
-        uint16_t givingBlock;
-        uint16_t marker;
-    };
-    std::optional<ReportedLoss> m_lastReport;
 
     bool m_dryRunVerified = false;
     bool m_dryRunDone = false;
     int32_t m_dryRunCountdown;
-    // A complete block that could not spare its first packet for the dry run; its own
-    // packets leave it alone (it is neither rebuilt, announced again, reported nor
-    // flushed, though they judge the block below it) until another block is done,
-    // which lists it as done too.
-    std::optional<uint16_t> m_undecidedBlock;
-    uint16_t m_undecidedMarker = 0;  // the first number the undecided block lists
 
     IFecScheme* m_fecScheme = nullptr;
     BlockView m_view;

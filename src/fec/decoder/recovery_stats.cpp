@@ -29,10 +29,10 @@ CRecoveryStats::CRecoveryStats()
     m_streams.reserve(MAX_STREAMS);
 }
 
-CRecoveryStats::StreamRecord* CRecoveryStats::Find(uint32_t ssrc)
+CStreamRecord* CRecoveryStats::Find(uint32_t ssrc)
 {
-    for (StreamRecord& stream : m_streams) {
-        if (stream.ssrc == ssrc) {
+    for (CStreamRecord& stream : m_streams) {
+        if (stream.Ssrc() == ssrc) {
             m_last = &stream;
             return &stream;
         }
@@ -40,87 +40,96 @@ CRecoveryStats::StreamRecord* CRecoveryStats::Find(uint32_t ssrc)
     return nullptr;
 }
 
-const CRecoveryStats::StreamRecord* CRecoveryStats::Find(uint32_t ssrc) const
+const CStreamRecord* CRecoveryStats::Find(uint32_t ssrc) const
 {
-    if (m_last != nullptr && m_last->ssrc == ssrc) {
+    if (m_last != nullptr && m_last->Ssrc() == ssrc) {
         return m_last;
     }
     const auto found = std::find_if(m_streams.begin(), m_streams.end(),
-                                    [ssrc](const StreamRecord& stream) { return stream.ssrc == ssrc; });
+                                    [ssrc](const CStreamRecord& stream) { return stream.Ssrc() == ssrc; });
     return found == m_streams.end() ? nullptr : &*found;
 }
 
-CRecoveryStats::StreamRecord& CRecoveryStats::Record(uint32_t ssrc, uint32_t call)
+CStreamRecord& CRecoveryStats::Record(uint32_t ssrc, uint32_t call)
 {
-    if (StreamRecord* stream = Find(ssrc)) {
+    if (CStreamRecord* stream = Find(ssrc)) {
         return *stream;
     }
     if (m_streams.size() == MAX_STREAMS) {
-        const auto idlest =
-            std::max_element(m_streams.begin(), m_streams.end(), [call](const StreamRecord& a, const StreamRecord& b) {
-                return call - a.lastUsedCall < call - b.lastUsedCall;
-            });
-        if (idlest->named) {
-            m_retiredReceived += idlest->received;
+        const auto idlest = std::max_element(m_streams.begin(), m_streams.end(),
+                                             [call](const CStreamRecord& a, const CStreamRecord& b) {
+                                                 return call - a.LastUsedCall() < call - b.LastUsedCall();
+                                             });
+        if (idlest->IsNamed()) {
+            m_retiredReceived += idlest->Received();
             ++m_followCalls;
         }
         m_streams.erase(idlest);
         m_last = nullptr;
     }
     // Reserved at construction: the records never move but when one is erased.
-    StreamRecord& stream = m_streams.emplace_back();
+    CStreamRecord& stream = m_streams.emplace_back(ssrc, call);
     m_last = &stream;
-    stream.ssrc = ssrc;
-    stream.lastUsedCall = call;
     return stream;
 }
 
 bool CRecoveryStats::Follows(uint32_t ssrc) const
 {
-    const StreamRecord* stream = Find(ssrc);
-    return stream != nullptr && stream->named;
+    const CStreamRecord* stream = Find(ssrc);
+    return stream != nullptr && stream->IsNamed();
 }
 
 void CRecoveryStats::Follow(uint32_t ssrc, uint32_t call)
 {
-    StreamRecord& stream = Record(ssrc, call);
-    if (!stream.named) {
-        stream.named = true;
+    CStreamRecord& stream = Record(ssrc, call);
+    if (!stream.IsNamed()) {
+        stream.Name();
         ++m_followCalls;
     }
 }
 
 void CRecoveryStats::OnMediaPacketOfAnotherStream(uint32_t ssrc, uint16_t seq, uint32_t call)
 {
-    StreamRecord& stream = Record(ssrc, call);
-    stream.Update(seq);
-    stream.numbers.MarkHeld(seq);
-    stream.lastUsedCall = call;
+    Record(ssrc, call).OnArrival(seq, call);
+}
+
+void CRecoveryStats::ForgetNumbers(uint32_t ssrc)
+{
+    if (CStreamRecord* stream = Find(ssrc)) {
+        stream->ForgetNumbers();
+    }
+}
+
+void CRecoveryStats::ForgetAllNumbers()
+{
+    for (CStreamRecord& stream : m_streams) {
+        stream.ForgetNumbers();
+    }
 }
 
 bool CRecoveryStats::Holds(uint32_t ssrc, uint16_t seq) const
 {
-    const StreamRecord* stream = Find(ssrc);
-    return stream != nullptr && stream->numbers.Holds(seq);
+    const CStreamRecord* stream = Find(ssrc);
+    return stream != nullptr && stream->Holds(seq);
 }
 
 void CRecoveryStats::OnHandedBack(uint32_t ssrc, uint16_t seq)
 {
-    if (StreamRecord* stream = Find(ssrc)) {
-        stream->numbers.MarkHeld(seq);
+    if (CStreamRecord* stream = Find(ssrc)) {
+        stream->OnHandedBack(seq);
     }
 }
 
 bool CRecoveryStats::IsDone(uint32_t ssrc, uint16_t seq) const
 {
-    const StreamRecord* stream = Find(ssrc);
-    return stream != nullptr && stream->numbers.IsDone(seq);
+    const CStreamRecord* stream = Find(ssrc);
+    return stream != nullptr && stream->IsDone(seq);
 }
 
 void CRecoveryStats::MarkDone(uint32_t ssrc, uint16_t seq)
 {
-    if (StreamRecord* stream = Find(ssrc)) {
-        stream->numbers.MarkDone(seq);
+    if (CStreamRecord* stream = Find(ssrc)) {
+        stream->MarkDone(seq);
     }
 }
 
@@ -139,7 +148,6 @@ void CRecoveryStats::CountMissing(uint32_t symbols, uint32_t packets)
 
 void CRecoveryStats::OnRebuiltBlock(uint32_t rebuiltSymbols, uint32_t rebuiltPackets)
 {
-    m_rebuiltPacketsInInterval += rebuiltPackets;
     CountMissing(rebuiltSymbols, rebuiltPackets);
 }
 
@@ -183,23 +191,26 @@ void CRecoveryStats::TakeMetricsAndResetInterval(RSRecoveryMetrics& metrics)
     metrics.mediaPackets += m_retiredReceived;
     uint32_t expected = 0;
     uint32_t media = 0;
-    for (const StreamRecord& stream : m_streams) {
-        if (!stream.named) {
+    uint32_t expectedAfter = 0;
+    uint32_t through = 0;
+    for (const CStreamRecord& stream : m_streams) {
+        if (!stream.IsNamed()) {
             continue;
         }
-        metrics.mediaPackets += stream.received;
-        expected += stream.Expected();
-        media += stream.ReceivedAsExpected();
+        metrics.mediaPackets += stream.Received();
+        expected += stream.ExpectedBefore();
+        media += stream.ReceivedBefore();
+        expectedAfter += stream.ExpectedAfter();
+        through += stream.ThroughAfter();
     }
 
-    const uint32_t rebuilt = m_rebuiltPacketsInInterval;
     metrics.lossBeforeRecovery = 0;
     metrics.lossAfterRecovery = 0;
     if (expected != 0 && media != 0) {
         metrics.lossBeforeRecovery = LossByte(static_cast<float>(media) / static_cast<float>(expected));
     }
-    if (expected != 0 && (rebuilt != 0 || media != 0)) {
-        metrics.lossAfterRecovery = LossByte(static_cast<float>(rebuilt + media) / static_cast<float>(expected));
+    if (expectedAfter != 0 && through != 0) {
+        metrics.lossAfterRecovery = LossByte(static_cast<float>(through) / static_cast<float>(expectedAfter));
     }
 
     metrics.maxMissingPerBlock = 0;
@@ -215,13 +226,12 @@ void CRecoveryStats::TakeMetricsAndResetInterval(RSRecoveryMetrics& metrics)
     }
 
     // A stream not yet named keeps counting from its first packet.
-    for (StreamRecord& stream : m_streams) {
-        if (stream.named) {
+    for (CStreamRecord& stream : m_streams) {
+        if (stream.IsNamed()) {
             stream.ResetInterval();
         }
     }
     m_repair.ResetInterval();
-    m_rebuiltPacketsInInterval = 0;
     m_missingHistogram.fill(0);
     m_missingPackets.fill(0);
     m_histogramBlocks = 0;

@@ -1,18 +1,18 @@
 // What the decoder keeps of each media stream and counts between two metric reports:
-// the streams that repair packets name, the repair packets themselves, the packets
-// rebuilt, and how many source symbols each damaged block missed. A stream is recorded
-// from its first media packet on, as a receiver keeps a record per source; it enters
-// the figures once a repair packet names it, with everything counted since that first
-// packet. The same record holds the stream's number window, which the decoder asks
-// whether the host holds a packet.
+// the streams that repair packets name, the repair packets themselves, and how many
+// source symbols each damaged block missed. A stream is recorded from its first media
+// packet on, as a receiver keeps a record per source; it enters the figures once a
+// repair packet names it, with everything counted since that first packet. Each
+// stream's record also knows which of its packets the host holds, which the decoder
+// asks before it hands a packet back.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "fec/decoder/number_window.h"
 #include "fec/decoder/seq_stats.h"
+#include "fec/decoder/stream_record.h"
 #include "vuro/fec_decoder.h"
 
 namespace DALKVURO {
@@ -36,14 +36,16 @@ public:
     // in no figure. Inline for a packet of the stream before, as most are.
     void OnMediaPacket(uint32_t ssrc, uint16_t seq, uint32_t call)
     {
-        if (m_last == nullptr || m_last->ssrc != ssrc) {
+        if (m_last == nullptr || m_last->Ssrc() != ssrc) {
             OnMediaPacketOfAnotherStream(ssrc, seq, call);
             return;
         }
-        m_last->Update(seq);
-        m_last->numbers.MarkHeld(seq);
-        m_last->lastUsedCall = call;
+        m_last->OnArrival(seq, call);
     }
+    // The sender of the stream has left its earlier run of numbers, or may have (all
+    // streams): which numbers the host holds, and which are done, is forgotten.
+    void ForgetNumbers(uint32_t ssrc);
+    void ForgetAllNumbers();
     // Whether the host holds the packet: it arrived, or the decoder handed it back.
     bool Holds(uint32_t ssrc, uint16_t seq) const;
     void OnHandedBack(uint32_t ssrc, uint16_t seq);
@@ -53,7 +55,8 @@ public:
     // A repair packet, by the sequence number of its own RTP header.
     void OnRepairPacket(uint16_t seq);
     // A block was rebuilt: this many source symbols, making this many media packets (a
-    // packet sent in two halves is two symbols and one packet).
+    // packet sent in two halves is two symbols and one packet). The packets themselves
+    // count through OnHandedBack.
     void OnRebuiltBlock(uint32_t rebuiltSymbols, uint32_t rebuiltPackets);
     // A block was given up with this many source symbols lost, of this many packets.
     void OnBlockGivenUp(uint32_t lostSymbols, uint32_t lostPackets);
@@ -62,26 +65,19 @@ public:
     void TakeMetricsAndResetInterval(RSRecoveryMetrics& metrics);
 
 private:
-    // What the decoder keeps of one media stream.
-    struct StreamRecord : SsrcSeqStats {
-        CNumberWindow numbers;
-        bool named = false;  // by a repair packet: only then does it count
-    };
-
     void OnMediaPacketOfAnotherStream(uint32_t ssrc, uint16_t seq, uint32_t call);
-    StreamRecord* Find(uint32_t ssrc);
-    const StreamRecord* Find(uint32_t ssrc) const;
+    CStreamRecord* Find(uint32_t ssrc);
+    const CStreamRecord* Find(uint32_t ssrc) const;
     // The stream's record, made now if it has none.
-    StreamRecord& Record(uint32_t ssrc, uint32_t call);
+    CStreamRecord& Record(uint32_t ssrc, uint32_t call);
     void CountMissing(uint32_t symbols, uint32_t packets);
     uint8_t MissingAtNinetyPercent(uint32_t media, uint32_t expected) const;
 
-    std::vector<StreamRecord> m_streams;  // in the order they came
-    StreamRecord* m_last = nullptr;       // the record found last; none after an erase
+    std::vector<CStreamRecord> m_streams;  // in the order they came
+    CStreamRecord* m_last = nullptr;       // the record found last; none after an erase
     uint32_t m_followCalls = 0;
     uint32_t m_retiredReceived = 0;  // media packets of streams no longer followed
     SsrcSeqStats m_repair;
-    uint32_t m_rebuiltPacketsInInterval = 0;
     // Damaged blocks of the interval, by the number of source symbols they missed, and
     // the media packets those blocks missed, by the same key: the losses are counted
     // in packets, the repair a block needs in symbols.

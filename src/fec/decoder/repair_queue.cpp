@@ -168,12 +168,12 @@ void CRepairQueue::RemoveIf(Drop drop)
     m_packets.resize(kept);
 }
 
-bool CRepairQueue::HoldsBlockOf(uint16_t blockNumber, uint32_t firstSsrc) const
+bool CRepairQueue::HoldsBlock(const BlockId& block) const
 {
     bool holds = false;
     ForEachEntryInUse([&](uint16_t i) {
         const CRsFecHeader& header = m_blocks[i].header;
-        holds = header.GetSourceBlockNumber() == blockNumber && header.GetStreamNoSSRC(0) == firstSsrc;
+        holds = header.GetSourceBlockNumber() == block.number && BlockIdOf(header) == block;
         return holds;
     });
     return holds;

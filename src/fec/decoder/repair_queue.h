@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "fec/decoder/block_id.h"
 #include "fec/decoder/decoder_limits.h"
 #include "fec/header/rs_fec_header.h"
 #include "frame/cache_line.h"
@@ -58,8 +59,8 @@ public:
     uint16_t SymbolLength(BlockRef block) const { return m_blocks[block.entry].symbolLength; }
     uint32_t SymbolCount(BlockRef block) const { return m_blocks[block.entry].symbols; }
 
-    // Whether a queued packet has this block number and this SSRC in its first entry.
-    bool HoldsBlockOf(uint16_t blockNumber, uint32_t firstSsrc) const;
+    // Whether a queued packet is of this block: its number and its first listed packet.
+    bool HoldsBlock(const BlockId& block) const;
     // The version of the first queued packet, in arrival order, of this block number
     // whose header has a version other than this one.
     std::optional<uint8_t> OtherVersionOf(uint16_t blockNumber, uint8_t version) const;

@@ -1,4 +1,4 @@
-// The sequence numbers of one stream as the statistics intervals see them. An
+// The repair packets' own sequence numbers as the statistics intervals see them. An
 // interval expects the numbers above the highest one seen before it, up to the
 // highest one seen in it; every packet that arrives in the interval counts as
 // received there, late ones and duplicates included.
@@ -11,7 +11,6 @@
 namespace DALKVURO {
 
 struct SsrcSeqStats {
-    uint32_t ssrc = 0;
     uint32_t received = 0;  // since the record was made; never reset
     uint32_t receivedInInterval = 0;
     // The highest number seen, extended by one 65536 at each wrap so that it only
@@ -21,12 +20,11 @@ struct SsrcSeqStats {
     uint32_t highest = 0;
     uint32_t highestBeforeInterval = 0;
     bool seen = false;
-    uint32_t lastUsedCall = 0;  // receive call of the last packet, to find the longest idle record
 
     // Counts one packet. Numbers are taken the shorter way round from the highest: one
     // ahead of it raises it, across a wrap if need be; one behind it or equal to it (a
-    // late packet, a duplicate) is counted and moves nothing. Inline: every packet of a
-    // followed stream and every repair packet comes here.
+    // late packet, a duplicate) is counted and moves nothing. Inline: every repair
+    // packet comes here.
     void Update(uint16_t seq)
     {
         const auto highestSeq = static_cast<uint16_t>(highest);

@@ -26,6 +26,7 @@ TEST(RecoveryStats, OneRebuiltPacketOfTen)
     CRecoveryStats stats;
     stats.Follow(1, 0);
     Receive(stats, 1, {100, 101, 102, 103, 105, 106, 107, 108, 109});
+    stats.OnHandedBack(1, 104);
     stats.OnRebuiltBlock(1, 1);
     const RSRecoveryMetrics m = Take(stats);
     EXPECT_EQ(m.mediaPackets, 9U);
