@@ -48,7 +48,7 @@ void CVuroRSRecoveryDecoder::PassCompleteBlock(CRepairQueue::BlockRef block)
     const CRsFecHeader& header = m_queue.Header(block);
     const uint32_t k = header.GetSrcSymCount();
     // Read before any callback, which may change the queue that holds the header.
-    const BlockId id = BlockIdOf(header);
+    const BlockId id = m_queue.Id(block);
     if (m_dryRunDone) {
         if (--m_dryRunCountdown <= 0) {
             m_dryRunDone = false;
@@ -107,7 +107,7 @@ void CVuroRSRecoveryDecoder::reportOldUnrecoveredBlock(uint16_t blockNumber)
     const CRsFecHeader& header = m_queue.Header(*previous);
     // A block that ended is not judged again: one found complete is not lost, though
     // it waits for the check of the codec, and one given up was reported once.
-    const BlockId id = BlockIdOf(header);
+    const BlockId id = m_queue.Id(*previous);
     if (m_blocks.IsFinished(id, m_call) || m_blocks.IsWaiting(id) || m_blocks.WasGivenUp(id, m_call) ||
         RunsAreDone(header)) {
         return;

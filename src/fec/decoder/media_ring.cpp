@@ -77,27 +77,18 @@ void CMediaRing::Empty(uint32_t slot)
 
 bool CMediaRing::Store(uint32_t ssrc, uint16_t seq, const uint8_t* payload, size_t size, uint32_t call)
 {
-    ++m_changes;
-    uint32_t target = m_writeIndex;
     size_t entry = Probe(ssrc, seq);
-    const uint8_t found = m_index[entry];
-    bool otherBytes = false;
-    if (found != NO_SLOT) {
-        // A copy that the network made has the same bytes; a packet stored too long ago
-        // is of an earlier round of the numbers.
-        target = found;
-        const Slot& stored = m_slots[target];
-        otherBytes = !HasExpired(stored.storedAtCall, call) &&
-                     (stored.length != size + SYMBOL_PREFIX_BYTES ||
-                      (size != 0 && std::memcmp(stored.buffer.get() + SYMBOL_PREFIX_BYTES, payload, size) != 0));
-    } else {
-        if (m_slots[target].length != 0) {
-            Empty(target);
-            // Emptying moves entries back: the packet's place may have moved too.
-            entry = Probe(ssrc, seq);
-        }
-        m_writeIndex = (m_writeIndex + 1) % Size();
+    if (m_index[entry] != NO_SLOT) {
+        return StoreAgain(m_index[entry], payload, size, call);
     }
+    ++m_changes;
+    const uint32_t target = m_writeIndex;
+    if (m_slots[target].length != 0) {
+        Empty(target);
+        // Emptying moves entries back: the packet's place may have moved too.
+        entry = Probe(ssrc, seq);
+    }
+    m_writeIndex = (m_writeIndex + 1) % Size();
     Slot& slot = m_slots[target];
     StoreBE16(slot.buffer.get(), static_cast<uint16_t>(size));
     if (size != 0) {
@@ -105,14 +96,30 @@ bool CMediaRing::Store(uint32_t ssrc, uint16_t seq, const uint8_t* payload, size
     }
     slot.length = static_cast<uint16_t>(size + SYMBOL_PREFIX_BYTES);
     slot.storedAtCall = call;
-    if (found == NO_SLOT) {
-        slot.ssrc = ssrc;
-        slot.seq = seq;
-        m_index[entry] = static_cast<uint8_t>(target);
-        ++m_stored;
+    slot.ssrc = ssrc;
+    slot.seq = seq;
+    m_index[entry] = static_cast<uint8_t>(target);
+    ++m_stored;
+    return false;
+}
+
+bool CMediaRing::StoreAgain(uint32_t slot, const uint8_t* payload, size_t size, uint32_t call)
+{
+    ++m_changes;
+    Slot& stored = m_slots[slot];
+    // A copy that the network made has the same bytes; a packet stored too long ago
+    // is of an earlier round of the numbers.
+    const bool otherBytes = !HasExpired(stored.storedAtCall, call) &&
+                            (stored.length != size + SYMBOL_PREFIX_BYTES ||
+                             (size != 0 && std::memcmp(stored.buffer.get() + SYMBOL_PREFIX_BYTES, payload, size) != 0));
+    StoreBE16(stored.buffer.get(), static_cast<uint16_t>(size));
+    if (size != 0) {
+        std::memcpy(stored.buffer.get() + SYMBOL_PREFIX_BYTES, payload, size);
     }
+    stored.length = static_cast<uint16_t>(size + SYMBOL_PREFIX_BYTES);
+    stored.storedAtCall = call;
     if (otherBytes) {
-        DropStreamBut(ssrc, target);
+        DropStreamBut(stored.ssrc, slot);
     }
     return otherBytes;
 }

@@ -92,6 +92,8 @@ private:
     void Index(uint32_t slot);
     void Unindex(uint32_t slot);
     void Empty(uint32_t slot);
+    // Store of a packet that this slot holds already.
+    bool StoreAgain(uint32_t slot, const uint8_t* payload, size_t size, uint32_t call);
     // Empties every slot of the stream but this one.
     void DropStreamBut(uint32_t ssrc, uint32_t kept);
     void CloseGapsBelowWriteIndex();

@@ -21,17 +21,39 @@ public:
     // Whether the host did not hold the packet before.
     bool MarkHeld(uint16_t seq)
     {
-        // The next number of a stream in order takes the place of the one 1024 below.
         if (seq == m_next) {
-            m_next = static_cast<uint16_t>(seq + 1U);
-            m_done[Word(seq)] &= ~Bit(seq);
-            m_held[Word(seq)] |= Bit(seq);
+            MarkNext(seq);
             return true;
         }
-        const bool held = Holds(seq);
-        Mark(m_held, seq);
-        return !held && Holds(seq);
+        if (m_next == NOT_STARTED || IsNewer16(seq, Top())) {
+            Mark(m_held, seq);
+            return true;
+        }
+        uint64_t& word = m_held[Word(seq)];
+        if (!Within(seq) || (word & Bit(seq)) != 0) {
+            return false;
+        }
+        word |= Bit(seq);
+        return true;
     }
+    // MarkHeld of the number after the highest one marked: it takes the place of the
+    // one 1024 below.
+    void MarkNext(uint16_t seq)
+    {
+        m_next = static_cast<uint16_t>(seq + 1U);
+        m_done[Word(seq)] &= ~Bit(seq);
+        m_held[Word(seq)] |= Bit(seq);
+    }
+    // MarkHeld of a number within the window, behind the highest one marked.
+    bool MarkHeldBehind(uint16_t seq)
+    {
+        uint64_t& word = m_held[Word(seq)];
+        const bool held = (word & Bit(seq)) != 0;
+        word |= Bit(seq);
+        return !held;
+    }
+    // The number after the highest one marked; none (above 65535) before the first mark.
+    uint32_t Next() const { return m_next; }
     void MarkDone(uint16_t seq) { Mark(m_done, seq); }
     // Forgets every number, as a fresh window.
     void Clear()

@@ -170,7 +170,7 @@ int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, siz
     }
     bool duplicate = false;
     const CRepairQueue::BlockRef block =
-        m_queue.Add(data, headerLength, static_cast<uint16_t>(size - headerLength), m_call, duplicate);
+        m_queue.Add(data, headerLength, static_cast<uint16_t>(size - headerLength), id, m_call, duplicate);
     m_stats.OnRepairPacket(seq);
     FollowStreamsOfEntry(block);
 
@@ -193,7 +193,7 @@ int CVuroRSRecoveryDecoder::ReceiveRepeatedRepair(uint16_t seq, CRepairQueue::Bl
     if (index < header.GetSrcSymCount() || index >= header.GetEncSymCount()) {
         return 0;
     }
-    const BlockId id = BlockIdOf(header);
+    const BlockId id = m_queue.Id(block);
     if (header.GetSrcSymCount() != 0 && m_blocks.IsFinished(id, m_call)) {
         m_stats.OnRepairPacket(seq);
         FollowStreamsOf(header);
@@ -219,12 +219,9 @@ void CVuroRSRecoveryDecoder::FollowStreamsOf(const CRsFecHeader& header)
     }
 }
 
-void CVuroRSRecoveryDecoder::FollowStreamsOfEntry(CRepairQueue::BlockRef block)
+void CVuroRSRecoveryDecoder::FollowStreamsOfAnotherEntry(CRepairQueue::BlockRef block)
 {
     const uint32_t before = m_stats.FollowCalls();
-    if (m_followedEntry && m_followedEntry->followCalls == before && m_followedEntry->block == block) {
-        return;
-    }
     FollowStreamsOf(m_queue.Header(block));
     if (m_stats.FollowCalls() == before) {
         m_followedEntry = FollowedEntry{block, before};
@@ -296,7 +293,7 @@ int CVuroRSRecoveryDecoder::recover(CRepairQueue::BlockRef block)
     if (k == 0) {
         return 0;
     }
-    const BlockId id = BlockIdOf(header);
+    const BlockId id = m_queue.Id(block);
     if (m_blocks.IsFinished(id, m_call)) {
         RevisitFinishedBlock(id.number);
         return 0;
@@ -332,7 +329,7 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
 {
     const CRsFecHeader* header = &m_queue.Header(block);
     const uint32_t k = header->GetSrcSymCount();
-    const BlockId id = BlockIdOf(*header);
+    const BlockId id = m_queue.Id(block);
     const uint16_t blockNumber = id.number;
     if (m_view.presentSymbols + m_queue.SymbolCount(block) < k) {
         return 0;
@@ -385,16 +382,18 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
     }
 
     uint32_t handedBack = rebuilt;
-    uint32_t deliveries = 0;
-    for (uint32_t i = 0; i < area.deliveryCount; ++i) {
-        const DecodeArea::Delivery& delivery = area.deliveries[i];
-        if (missing.held[delivery.position]) {
-            handedBack -= delivery.symbols;
-            continue;
+    if (missing.held.any()) {
+        uint32_t deliveries = 0;
+        for (uint32_t i = 0; i < area.deliveryCount; ++i) {
+            const DecodeArea::Delivery& delivery = area.deliveries[i];
+            if (missing.held[delivery.position]) {
+                handedBack -= delivery.symbols;
+                continue;
+            }
+            area.deliveries[deliveries++] = delivery;
         }
-        area.deliveries[deliveries++] = delivery;
+        area.deliveryCount = deliveries;
     }
-    area.deliveryCount = deliveries;
 
     // Everything the decoder keeps about the block is settled before the host is called,
     // so that a callback that hands a packet back finds the block done.
@@ -403,11 +402,13 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
     m_stats.OnRebuiltBlock(handedBack, area.deliveryCount);
     FinishBlock(id);
     MarkFinished(*header);
-    uint32_t passedIn = 0;  // symbols of packets the host handed in from a callback meanwhile
+    // A packet that the host hands in from a callback, as it may, is not handed back.
+    const uint32_t callBefore = m_call;
+    uint32_t passedIn = 0;
     for (uint32_t i = 0; i < area.deliveryCount; ++i) {
         const DecodeArea::Delivery& delivery = area.deliveries[i];
         const auto& [ssrc, seq] = missing.packets[delivery.position];
-        if (m_stats.Holds(ssrc, seq)) {
+        if (m_call != callBefore && m_stats.Holds(ssrc, seq)) {
             passedIn += delivery.symbols;
             continue;
         }
@@ -533,7 +534,7 @@ int CVuroRSRecoveryDecoder::doRsRecovery(DecodeArea& area, CRepairQueue::BlockRe
                  "CVuroRSRecoveryEncoder::doRsRecovery Fec header versions are inconsistent within the same "
                  "source block, rsrp.GetVersion()="
                      << unsigned{version} << ", fecPkt.header.GetVersion()=" << unsigned{*other});
-        FinishBlock(BlockIdOf(header));
+        FinishBlock(m_queue.Id(block));
         return FEC_ERR_UNDETERMINED_BLOCK;
     }
 

@@ -104,10 +104,15 @@ private:
         uint32_t deliveryCount = 0;
     };
 
-    // The listed packets of a block that the ring misses, by position.
+    // The listed packets of a block that the ring misses, by position: only those
+    // positions are written and read.
     struct MissingPackets {
-        std::array<std::pair<uint32_t, uint16_t>, MAX_SOURCE_SYMBOLS> packets{};  // SSRC and number
-        std::bitset<MAX_SOURCE_SYMBOLS> held;                                     // by the host already
+        struct Packet {
+            uint32_t ssrc;
+            uint16_t seq;
+        };
+        std::array<Packet, MAX_SOURCE_SYMBOLS> packets;
+        std::bitset<MAX_SOURCE_SYMBOLS> held;  // by the host already
     };
 
     int ReceiveMedia(uint32_t ssrc, uint16_t seq, const uint8_t* data, size_t size);
@@ -117,8 +122,16 @@ private:
     void FollowStreamsOf(const CRsFecHeader& header);
     // FollowStreamsOf for a queued block entry's header, which stays as it is while the
     // entry does: once all its streams were found followed, it is not looked at again
-    // until the statistics follow another stream.
-    void FollowStreamsOfEntry(CRepairQueue::BlockRef block);
+    // until the statistics follow another stream. Inline for that, as for a block's
+    // later repair packets.
+    void FollowStreamsOfEntry(CRepairQueue::BlockRef block)
+    {
+        if (!m_followedEntry || m_followedEntry->followCalls != m_stats.FollowCalls() ||
+            !(m_followedEntry->block == block)) {
+            FollowStreamsOfAnotherEntry(block);
+        }
+    }
+    void FollowStreamsOfAnotherEntry(CRepairQueue::BlockRef block);
 
     int recover(CRepairQueue::BlockRef block);
     // Whether each run of the header's block starts with a packet marked done: the

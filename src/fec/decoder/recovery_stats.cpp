@@ -29,7 +29,7 @@ CRecoveryStats::CRecoveryStats()
     m_streams.reserve(MAX_STREAMS);
 }
 
-CStreamRecord* CRecoveryStats::Find(uint32_t ssrc)
+CStreamRecord* CRecoveryStats::Search(uint32_t ssrc)
 {
     for (CStreamRecord& stream : m_streams) {
         if (stream.Ssrc() == ssrc) {
@@ -40,11 +40,8 @@ CStreamRecord* CRecoveryStats::Find(uint32_t ssrc)
     return nullptr;
 }
 
-const CStreamRecord* CRecoveryStats::Find(uint32_t ssrc) const
+const CStreamRecord* CRecoveryStats::Search(uint32_t ssrc) const
 {
-    if (m_last != nullptr && m_last->Ssrc() == ssrc) {
-        return m_last;
-    }
     const auto found = std::find_if(m_streams.begin(), m_streams.end(),
                                     [ssrc](const CStreamRecord& stream) { return stream.Ssrc() == ssrc; });
     return found == m_streams.end() ? nullptr : &*found;
@@ -104,19 +101,6 @@ void CRecoveryStats::ForgetAllNumbers()
 {
     for (CStreamRecord& stream : m_streams) {
         stream.ForgetNumbers();
-    }
-}
-
-bool CRecoveryStats::Holds(uint32_t ssrc, uint16_t seq) const
-{
-    const CStreamRecord* stream = Find(ssrc);
-    return stream != nullptr && stream->Holds(seq);
-}
-
-void CRecoveryStats::OnHandedBack(uint32_t ssrc, uint16_t seq)
-{
-    if (CStreamRecord* stream = Find(ssrc)) {
-        stream->OnHandedBack(seq);
     }
 }
 

@@ -47,8 +47,17 @@ public:
     void ForgetNumbers(uint32_t ssrc);
     void ForgetAllNumbers();
     // Whether the host holds the packet: it arrived, or the decoder handed it back.
-    bool Holds(uint32_t ssrc, uint16_t seq) const;
-    void OnHandedBack(uint32_t ssrc, uint16_t seq);
+    bool Holds(uint32_t ssrc, uint16_t seq) const
+    {
+        const CStreamRecord* stream = Find(ssrc);
+        return stream != nullptr && stream->Holds(seq);
+    }
+    void OnHandedBack(uint32_t ssrc, uint16_t seq)
+    {
+        if (CStreamRecord* stream = Find(ssrc)) {
+            stream->OnHandedBack(seq);
+        }
+    }
     // Whether the packet starts the stream's run in a block that the decoder finished.
     bool IsDone(uint32_t ssrc, uint16_t seq) const;
     void MarkDone(uint32_t ssrc, uint16_t seq);
@@ -66,8 +75,14 @@ public:
 
 private:
     void OnMediaPacketOfAnotherStream(uint32_t ssrc, uint16_t seq, uint32_t call);
-    CStreamRecord* Find(uint32_t ssrc);
-    const CStreamRecord* Find(uint32_t ssrc) const;
+    // The record of a stream, or null; inline for the stream found last.
+    CStreamRecord* Find(uint32_t ssrc) { return m_last != nullptr && m_last->Ssrc() == ssrc ? m_last : Search(ssrc); }
+    const CStreamRecord* Find(uint32_t ssrc) const
+    {
+        return m_last != nullptr && m_last->Ssrc() == ssrc ? m_last : Search(ssrc);
+    }
+    CStreamRecord* Search(uint32_t ssrc);
+    const CStreamRecord* Search(uint32_t ssrc) const;
     // The stream's record, made now if it has none.
     CStreamRecord& Record(uint32_t ssrc, uint32_t call);
     void CountMissing(uint32_t symbols, uint32_t packets);

@@ -29,8 +29,8 @@ bool CRepairQueue::IsValid(BlockRef block) const
     return entry.symbols != 0 && entry.generation == block.generation;
 }
 
-CRepairQueue::BlockRef CRepairQueue::Add(const uint8_t* packet, size_t headerLength, uint16_t length, uint32_t call,
-                                         bool& duplicate)
+CRepairQueue::BlockRef CRepairQueue::Add(const uint8_t* packet, size_t headerLength, uint16_t length, const BlockId& id,
+                                         uint32_t call, bool& duplicate)
 {
     duplicate = false;
     if (m_packets.size() >= REPAIR_QUEUE_LIMIT) {
@@ -57,6 +57,7 @@ CRepairQueue::BlockRef CRepairQueue::Add(const uint8_t* packet, size_t headerLen
     if (entry == NO_ENTRY) {
         entry = m_spare;
         Block& fresh = m_blocks[entry];
+        fresh.id = id;
         fresh.symbolLength = length;
         fresh.indexes.reset();
         for (size_t i = 0; i < m_blocks.size(); ++i) {
@@ -173,7 +174,10 @@ bool CRepairQueue::HoldsBlock(const BlockId& block) const
     bool holds = false;
     ForEachEntryInUse([&](uint16_t i) {
         const CRsFecHeader& header = m_blocks[i].header;
-        holds = header.GetSourceBlockNumber() == block.number && BlockIdOf(header) == block;
+        // The header is asked for its first stream as every reader asks it: one without
+        // streams logs that it has none.
+        holds = header.GetSourceBlockNumber() == block.number && header.GetStreamNoSSRC(0) == block.firstSsrc &&
+                m_blocks[i].id == block;
         return holds;
     });
     return holds;

@@ -41,9 +41,11 @@ public:
     CRsFecHeader& Incoming() { return m_blocks[m_spare].header; }
 
     // Queues the symbol of the packet just parsed into Incoming(), its header the first
-    // headerLength bytes, making room first when the queue is full. Sets duplicate, and
-    // stores nothing, when its block entry holds that symbol index already.
-    BlockRef Add(const uint8_t* packet, size_t headerLength, uint16_t length, uint32_t call, bool& duplicate);
+    // headerLength bytes and id its block, making room first when the queue is full.
+    // Sets duplicate, and stores nothing, when its block entry holds that symbol index
+    // already.
+    BlockRef Add(const uint8_t* packet, size_t headerLength, uint16_t length, const BlockId& id, uint32_t call,
+                 bool& duplicate);
 
     // The entry that Add gave the packet queued last, when this packet repeats that
     // packet's header byte for byte but for the symbol index, and its symbol has the
@@ -56,6 +58,7 @@ public:
 
     bool IsValid(BlockRef block) const;
     const CRsFecHeader& Header(BlockRef block) const { return m_blocks[block.entry].header; }
+    const BlockId& Id(BlockRef block) const { return m_blocks[block.entry].id; }
     uint16_t SymbolLength(BlockRef block) const { return m_blocks[block.entry].symbolLength; }
     uint32_t SymbolCount(BlockRef block) const { return m_blocks[block.entry].symbols; }
 
@@ -121,6 +124,7 @@ private:
     };
     struct Block {
         CRsFecHeader header;
+        BlockId id;
         uint16_t symbolLength = 0;
         uint32_t symbols = 0;  // 0: the entry is free
         uint32_t generation = 0;

@@ -1,15 +1,20 @@
 #include "fec/decoder/stream_record.h"
 
+#include <algorithm>
+
 namespace DALKVURO {
 
 void CStreamRecord::OnArrivalOutOfOrder(uint16_t seq)
 {
     if (!m_started) {
         m_started = true;
-        m_arrived.StartAt(seq);
-        m_through.StartAt(seq);
-        m_arrived.top = seq;
-        CountArrival(seq, seq);
+        m_highest = seq;
+        m_receivedAtStart = m_received;
+        m_startBefore = m_highest - 1U;
+        m_startAfter = m_startBefore;
+        ++m_received;
+        m_numbers.MarkHeld(seq);
+        UpdateInOrderNext();
         return;
     }
     const int32_t ahead = ForwardDistance16(seq, Highest());
@@ -18,33 +23,55 @@ void CStreamRecord::OnArrivalOutOfOrder(uint16_t seq)
             Restart(seq);
         } else {
             m_strayNext = static_cast<uint16_t>(seq + 1U);
+            m_inOrderNext = NONE;
         }
         return;
     }
-    m_strayNext = NO_STRAY;
-    const uint32_t number = Extended(seq);
-    if (ahead > 0) {
-        m_arrived.top = number;
+    m_strayNext = NONE;
+    CountArrival(seq, Extended(seq));
+    UpdateInOrderNext();
+}
+
+void CStreamRecord::CountArrival(uint16_t seq, uint32_t number)
+{
+    if (IsNewer32(number, m_highest)) {
+        const uint32_t throughTop = HighestThrough();
+        m_highest = number;
+        m_throughAhead = IsNewer32(throughTop, number) ? throughTop - number : 0;
     }
-    CountArrival(seq, number);
+    ++m_received;
+    if (!ComesThrough(seq, number)) {
+        --m_throughAdjust;
+    }
 }
 
 void CStreamRecord::Restart(uint16_t seq)
 {
-    m_strayNext = NO_STRAY;
+    m_strayNext = NONE;
     m_numbers.Clear();
-    // The new run's numbers go on from the old ones' forwards: only differences count.
-    const uint32_t number = m_arrived.top + static_cast<uint16_t>(seq - Highest());
-    const auto stray = static_cast<uint16_t>(seq - 1U);
-    m_arrived.CarryAndStartAt(number - 1U);
-    m_through.CarryAndStartAt(number - 1U);
-    m_arrived.top = number - 1U;
-    CountArrival(stray, number - 1U);
-    m_arrived.top = number;
+    // The new run's numbers go on forwards from the old ones': only differences count.
+    const uint32_t number = m_highest + static_cast<uint16_t>(seq - Highest());
+    StartRangesAt(number - 1U);
+    CountArrival(static_cast<uint16_t>(seq - 1U), number - 1U);
     CountArrival(seq, number);
+    UpdateInOrderNext();
 }
 
-void CStreamRecord::OnHandedBack(uint16_t seq)
+void CStreamRecord::StartRangesAt(uint32_t first)
+{
+    m_carriedExpectedBefore += m_highest - m_startBefore;
+    m_carriedReceivedBefore += std::min(CountedBefore(), m_highest - m_startBefore);
+    m_carriedExpectedAfter += HighestThrough() - m_startAfter;
+    m_carriedThroughAfter += std::min(CountedAfter(), HighestThrough() - m_startAfter);
+    m_highest = first - 1U;
+    m_throughAhead = 0;
+    m_startBefore = m_highest;
+    m_startAfter = m_highest;
+    m_receivedAtStart = m_received;
+    m_throughAdjust = 0;
+}
+
+void CStreamRecord::OnHandedBackElsewhere(uint16_t seq)
 {
     // Beyond the dropout it is no packet of this run; a thousand numbers behind, the
     // window has forgotten its place.
@@ -52,14 +79,68 @@ void CStreamRecord::OnHandedBack(uint16_t seq)
     if (!m_started || ahead > MAX_DROPOUT || ahead <= -static_cast<int32_t>(CNumberWindow::NUMBERS)) {
         return;
     }
-    CountThrough(seq, Extended(seq));
+    const uint32_t number = Extended(seq);
+    if (!ComesThrough(seq, number)) {
+        return;
+    }
+    ++m_throughAdjust;
+    if (IsNewer32(number, HighestThrough())) {
+        // Beyond the highest that arrived: the next arrival takes the longer way.
+        m_throughAhead = number - m_highest;
+        UpdateInOrderNext();
+    }
+}
+
+void CStreamRecord::ForgetNumbers()
+{
+    m_numbers.Clear();
+    UpdateInOrderNext();
 }
 
 void CStreamRecord::MarkDone(uint16_t seq)
 {
-    if (m_started && ForwardDistance16(seq, static_cast<uint16_t>(m_through.top)) <= 0) {
+    if (m_started && ForwardDistance16(seq, static_cast<uint16_t>(HighestThrough())) <= 0) {
         m_numbers.MarkDone(seq);
     }
+}
+
+void CStreamRecord::UpdateInOrderNext()
+{
+    const auto next = static_cast<uint16_t>(m_highest + 1U);
+    const bool inOrder = m_started && m_strayNext == NONE && m_throughAhead == 0 && m_numbers.Next() == next;
+    m_inOrderNext = inOrder ? next : NONE;
+}
+
+uint32_t CStreamRecord::ExpectedBefore() const
+{
+    return m_carriedExpectedBefore + (m_highest - m_startBefore);
+}
+
+uint32_t CStreamRecord::ReceivedBefore() const
+{
+    return m_carriedReceivedBefore + std::min(CountedBefore(), m_highest - m_startBefore);
+}
+
+uint32_t CStreamRecord::ExpectedAfter() const
+{
+    return m_carriedExpectedAfter + (HighestThrough() - m_startAfter);
+}
+
+uint32_t CStreamRecord::ThroughAfter() const
+{
+    return m_carriedThroughAfter + std::min(CountedAfter(), HighestThrough() - m_startAfter);
+}
+
+void CStreamRecord::ResetInterval()
+{
+    m_startBefore = m_highest;
+    m_startAfter = HighestThrough();
+    m_receivedAtStart = m_received;
+    m_throughAdjust = 0;
+    m_carriedExpectedBefore = 0;
+    m_carriedReceivedBefore = 0;
+    m_carriedExpectedAfter = 0;
+    m_carriedThroughAfter = 0;
 }
 
 }  // namespace DALKVURO

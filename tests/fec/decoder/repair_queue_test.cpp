@@ -33,7 +33,7 @@ CRepairQueue::BlockRef Queue(CRepairQueue& queue, uint16_t blockNumber, uint8_t 
     queue.Incoming().Clear();
     queue.Incoming().Read(bytes.data(), length);
     bool duplicate = false;
-    return queue.Add(bytes.data(), length, sizeof SYMBOL, call, duplicate);
+    return queue.Add(bytes.data(), length, sizeof SYMBOL, BlockIdOf(queue.Incoming()), call, duplicate);
 }
 
 TEST(RepairQueue, HoldsAtMost128PacketsWhateverArrives)
