@@ -47,28 +47,36 @@ public:
     }
 
 private:
-    // The last five blocks added; the oldest of six is forgotten.
+    // The last five blocks added; the oldest of six is forgotten. Asked at every packet
+    // of a block, it compares one word per block it holds.
     class CRecent {
     public:
         void Add(const BlockId& block, uint32_t call)
         {
-            m_blocks[m_next] = {block, call};
+            m_keys[m_next] = Key(block);
+            m_addedAtCall[m_next] = call;
             m_next = static_cast<uint8_t>((m_next + 1) % REMEMBERED);
             m_count = std::min<uint8_t>(static_cast<uint8_t>(m_count + 1), REMEMBERED);
         }
         bool Contains(const BlockId& block, uint32_t call) const
         {
-            return std::any_of(m_blocks.begin(), m_blocks.begin() + m_count, [&](const Entry& entry) {
-                return entry.block == block && !HasExpired(entry.addedAtCall, call);
-            });
+            const uint64_t key = Key(block);
+            for (uint8_t i = 0; i < m_count; ++i) {
+                if (m_keys[i] == key && !HasExpired(m_addedAtCall[i], call)) {
+                    return true;
+                }
+            }
+            return false;
         }
 
     private:
-        struct Entry {
-            BlockId block;
-            uint32_t addedAtCall = 0;
-        };
-        std::array<Entry, REMEMBERED> m_blocks{};
+        static uint64_t Key(const BlockId& block)
+        {
+            return uint64_t{block.number} << 48 | uint64_t{block.firstSeq} << 32 | block.firstSsrc;
+        }
+
+        std::array<uint64_t, REMEMBERED> m_keys{};
+        std::array<uint32_t, REMEMBERED> m_addedAtCall{};
         uint8_t m_next = 0;
         uint8_t m_count = 0;
     };

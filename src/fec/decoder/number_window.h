@@ -55,12 +55,12 @@ public:
     // The number after the highest one marked; none (above 65535) before the first mark.
     uint32_t Next() const { return m_next; }
     void MarkDone(uint16_t seq) { Mark(m_done, seq); }
-    // Forgets every number, as a fresh window.
-    void Clear()
+    // Forgets every number; the window goes on from top, as if it had been marked.
+    void Clear(uint16_t top)
     {
         m_held.fill(0);
         m_done.fill(0);
-        m_next = NOT_STARTED;
+        m_next = static_cast<uint16_t>(top + 1U);
     }
     // A number beyond the window is neither held nor done.
     bool Holds(uint16_t seq) const { return Test(m_held, seq); }

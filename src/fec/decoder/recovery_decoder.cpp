@@ -300,9 +300,11 @@ int CVuroRSRecoveryDecoder::recover(CRepairQueue::BlockRef block)
     }
     ViewQueuedBlock(block);
     if (m_view.presentSymbols < k) {
-        // The waiting block was found complete: a packet of it that has left the ring
-        // since is not lost, and is not handed back again.
-        return m_blocks.IsWaiting(id) ? 0 : RecoverMissing(block);
+        // Mostly the block still waits for more of its symbols. The waiting block was
+        // found complete: a packet of it that has left the ring since is not lost, and is
+        // not handed back again.
+        const bool enough = m_view.presentSymbols + m_queue.SymbolCount(block) >= k;
+        return enough && !m_blocks.IsWaiting(id) ? RecoverMissing(block) : 0;
     }
     MarkFinished(header);
     PassCompleteBlock(block);
@@ -331,9 +333,6 @@ int CVuroRSRecoveryDecoder::RecoverMissing(CRepairQueue::BlockRef block)
     const uint32_t k = header->GetSrcSymCount();
     const BlockId id = m_queue.Id(block);
     const uint16_t blockNumber = id.number;
-    if (m_view.presentSymbols + m_queue.SymbolCount(block) < k) {
-        return 0;
-    }
     const uint32_t callbacksBefore = m_callbacksMade;
     reportOldUnrecoveredBlock(blockNumber);
     if (m_callbacksMade != callbacksBefore) {

@@ -144,6 +144,7 @@ private:
     // Fills `missing` from m_view; the number of missing packets that the host does not
     // hold. A block whose missing packets the host all holds is done.
     uint32_t FindMissing(MissingPackets& missing) const;
+    // Rebuilds a block whose present and queued symbols suffice.
     int RecoverMissing(CRepairQueue::BlockRef block);
     void PassCompleteBlock(CRepairQueue::BlockRef block);
     int doRsRecovery(DecodeArea& area, CRepairQueue::BlockRef block);

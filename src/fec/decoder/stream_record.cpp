@@ -48,10 +48,10 @@ void CStreamRecord::CountArrival(uint16_t seq, uint32_t number)
 void CStreamRecord::Restart(uint16_t seq)
 {
     m_strayNext = NONE;
-    m_numbers.Clear();
     // The new run's numbers go on forwards from the old ones': only differences count.
     const uint32_t number = m_highest + static_cast<uint16_t>(seq - Highest());
     StartRangesAt(number - 1U);
+    m_numbers.Clear(Highest());
     CountArrival(static_cast<uint16_t>(seq - 1U), number - 1U);
     CountArrival(seq, number);
     UpdateInOrderNext();
@@ -93,8 +93,9 @@ void CStreamRecord::OnHandedBackElsewhere(uint16_t seq)
 
 void CStreamRecord::ForgetNumbers()
 {
-    m_numbers.Clear();
-    UpdateInOrderNext();
+    if (m_started) {
+        m_numbers.Clear(static_cast<uint16_t>(HighestThrough()));
+    }
 }
 
 void CStreamRecord::MarkDone(uint16_t seq)

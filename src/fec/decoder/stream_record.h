@@ -142,6 +142,7 @@ private:
     uint32_t m_carriedExpectedAfter = 0;
     uint32_t m_carriedThroughAfter = 0;
 
+    // Its highest number is the highest that came through, once the record started.
     CNumberWindow m_numbers;
 };
 
