@@ -1,10 +1,12 @@
 // A real encoder and a real decoder, joined through the public functions only, with
-// the packets between them kept apart, so that a test decides which of them arrive
-// and in which order.
+// the packets between them kept apart, so that a test decides which of them arrive,
+// in which order, and what the sender does meanwhile (a jump of its numbers, an
+// encoder made anew, a packet that comes in during a callback).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "vuro/fec_decoder.h"
@@ -22,7 +24,9 @@ public:
 
     Link(uint8_t k, uint8_t r, uint32_t ringSize, uint16_t firstSeq = 1000, uint8_t version = 0)
         : m_k(k),
-          m_encoder(newCVuroRSRecoveryEncoderWithoutGetFecLevel(this, &OnRepair, k, r, false, version)),
+          m_r(r),
+          m_version(version),
+          m_encoder(NewEncoder()),
           m_decoder(newCVuroRSRecoveryDecoder(this, &OnRecovered, ringSize)),
           m_seq(firstSeq)
     {
@@ -50,7 +54,8 @@ public:
         Block block;
         for (uint8_t i = 0; i < m_k; ++i) {
             const uint16_t seq = m_seq++;
-            Bytes payload{static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq), i, 0x5A, 0xC3};
+            Bytes payload{static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq), i,
+                          static_cast<uint8_t>(0x5A ^ m_salt), 0xC3};
             payload.resize(sizes.empty() ? payload.size() : sizes[i], i);
             block.seqs.push_back(seq);
             block.media.push_back(payload);
@@ -65,15 +70,30 @@ public:
         return block;
     }
 
+    // The sender's next block starts at `seq`: its numbers jump, the encoder goes on.
+    void JumpTo(uint16_t seq) { m_seq = seq; }
+    // The sender makes its encoder anew, which numbers its blocks from 0 again, and goes
+    // on at `seq` with packets whose bytes differ by `salt` from those of any run before.
+    void Restart(uint16_t seq, uint8_t salt)
+    {
+        deleteCVuroRSRecoveryEncoder(m_encoder);
+        m_encoder = NewEncoder();
+        m_seq = seq;
+        m_salt = salt;
+    }
+
     void Media(const Block& block, size_t i)
     {
         CVuroRSRecoveryDecoder_receiveInd(m_decoder, SSRC, block.seqs[i], block.media[i].data(), block.media[i].size(),
                                           false);
     }
-    void Repair(const Block& block, size_t i)
+    void Repair(const Block& block, size_t i) { Receive(block.repairs[i], true); }
+    // Any bytes, as the network may bring them: a media packet of the link's stream
+    // numbered `seq`, or a repair packet (seq then is ignored).
+    int Receive(const Bytes& packet, bool isFec, uint16_t seq = 0)
     {
-        CVuroRSRecoveryDecoder_receiveInd(m_decoder, 0, m_repairSeq++, block.repairs[i].data(), block.repairs[i].size(),
-                                          true);
+        return CVuroRSRecoveryDecoder_receiveInd(m_decoder, isFec ? 0 : SSRC, isFec ? m_repairSeq++ : seq,
+                                                 packet.data(), packet.size(), isFec);
     }
     void AllMedia(const Block& block)
     {
@@ -95,6 +115,8 @@ public:
         Repairs(block, 0, block.repairs.size());
     }
 
+    void FlushAll() { CVuroRSRecoveryDecoder_flushSrcPacketsWithoutRsFecHeader(m_decoder); }
+
     uint8_t LastRecoveryCount() const { return CVuroRSRecoveryDecoder_getLastBlockRecoveryCount(m_decoder); }
 
     RSRecoveryMetrics Metrics()
@@ -107,15 +129,27 @@ public:
     std::vector<Bytes> recovered;
     std::vector<uint32_t> unrecoverable;
     std::vector<uint8_t> newBlocks;  // the source symbols of each block announced
+    // Called, when set, inside the recovered-packet callback with each packet handed
+    // back, as a host that goes on receiving there does.
+    std::function<void(const Bytes&)> onRecovered;
 
 private:
+    CVuroRSRecoveryEncoder* NewEncoder()
+    {
+        return newCVuroRSRecoveryEncoderWithoutGetFecLevel(this, &OnRepair, m_k, m_r, false, m_version);
+    }
+
     static void OnRepair(void* ctx, const uint8_t* packet, size_t length, uint32_t, uint32_t)
     {
         static_cast<Link*>(ctx)->m_repairs->emplace_back(packet, packet + length);
     }
     static void OnRecovered(void* ctx, const uint8_t* packet, size_t length)
     {
-        static_cast<Link*>(ctx)->recovered.emplace_back(packet, packet + length);
+        Link& link = *static_cast<Link*>(ctx);
+        link.recovered.emplace_back(packet, packet + length);
+        if (link.onRecovered) {
+            link.onRecovered(link.recovered.back());
+        }
     }
     static void OnUnrecoverable(void* ctx, uint32_t lost) { static_cast<Link*>(ctx)->unrecoverable.push_back(lost); }
     static void OnNewBlock(void* ctx, uint8_t sourceSymbols)
@@ -124,9 +158,12 @@ private:
     }
 
     uint8_t m_k;
+    uint8_t m_r;
+    uint8_t m_version;
     CVuroRSRecoveryEncoder* m_encoder;
     CVuroRSRecoveryDecoder* m_decoder;
     uint16_t m_seq;
+    uint8_t m_salt = 0;
     uint16_t m_repairSeq = 7;
     std::vector<Bytes>* m_repairs = nullptr;
 };

@@ -1,0 +1,222 @@
+// What a host sees of the decoder, through the plain-named functions, where a packet or
+// a block known by its number alone would lead it astray: a sender that restarts, jumps
+// or makes its encoder anew under the same SSRC, a stray number, a block given up and
+// its late repair packets, the loss after recovery wherever the host polls, and what
+// comes in that no block can hold. A real encoder makes the repair packets and the test
+// decides which packets arrive; each case is judged by what was sent (the bytes that
+// went in come out, and nothing else does) and by figures worked by hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "support/decoder_link.h"
+#include "vuro/fec_decoder.h"
+
+namespace {
+
+using vuro_test::Bytes;
+using vuro_test::Link;
+
+// The places in a block that are lost, by the block's index in its run.
+using LostPlaces = std::vector<size_t> (*)(uint32_t block);
+
+// Plays `blocks` blocks of the link's encoder: every packet but the lost ones arrives,
+// then every repair packet. Returns the lost packets, in the order sent.
+std::vector<Bytes> PlayLossy(Link& link, uint32_t blocks, LostPlaces lost)
+{
+    std::vector<Bytes> lostPackets;
+    for (uint32_t b = 0; b < blocks; ++b) {
+        const Link::Block block = link.Next();
+        const std::vector<size_t> places = lost(b);
+        for (size_t i = 0; i < block.media.size(); ++i) {
+            if (std::find(places.begin(), places.end(), i) == places.end()) {
+                link.Media(block, i);
+            } else {
+                lostPackets.push_back(block.media[i]);
+            }
+        }
+        link.Repairs(block, 0, block.repairs.size());
+    }
+    return lostPackets;
+}
+
+std::vector<size_t> OneLostInTurn(uint32_t block)
+{
+    return {block % 4};
+}
+
+std::vector<size_t> FirstAndThirdLost(uint32_t)
+{
+    return {0, 2};
+}
+
+void PlayWhole(Link& link, uint32_t blocks)
+{
+    for (uint32_t b = 0; b < blocks; ++b) {
+        link.Whole(link.Next());
+    }
+}
+
+TEST(FecDecoderRestart, AnEncoderMadeAnewIsProtectedFromItsFirstBlock)
+{
+    // K 4, R 1. The first encoder sends whole blocks; the one made anew goes on with the
+    // stream's numbers, numbers its blocks from 0 again, and loses packet 1 of each of
+    // its first three blocks. Its block numbers are those of blocks the decoder
+    // remembers as done unless the first encoder sent more than five; only their first
+    // packets tell them apart. Ten blocks before guard that case, which passes already.
+    for (const uint32_t before : {1U, 3U, 10U}) {
+        SCOPED_TRACE(before);
+        Link link(4, 1, 16);
+        PlayWhole(link, before);
+        link.Restart(static_cast<uint16_t>(1000 + 4 * before), 1);
+        const std::vector<Bytes> lost = PlayLossy(link, 3, [](uint32_t) { return std::vector<size_t>{1}; });
+        EXPECT_EQ(link.recovered, lost);
+        EXPECT_EQ(link.newBlocks, std::vector<uint8_t>(before + 3, 4));
+        EXPECT_TRUE(link.unrecoverable.empty());
+    }
+}
+
+TEST(FecDecoderRestart, APacketOfTheSendersEarlierRunNeverEntersARebuild)
+{
+    // K 4, R 2. The sender sends 5000..5159 whole, then restarts under the same SSRC,
+    // `back` numbers below its next one, with an encoder made anew and new bytes. Its
+    // new packets whose numbers the earlier run used must come back as the new run sent
+    // them, and all of them must: the decoder sees the restart by a number the ring holds
+    // with other bytes, or by a number far behind followed by the next one. A restart
+    // that reuses no number the ring still holds and stays near is seen by no decoder:
+    // the host that learns of it flushes.
+    struct Row {
+        const char* name;
+        uint32_t ring;
+        uint16_t back;
+        uint32_t blocks;  // of the new run
+        LostPlaces lost;
+        bool flush;
+    };
+    const std::vector<Row> rows = {
+        {"2 back, new 5158 and 5160 lost", 128, 2, 1, &FirstAndThirdLost, false},
+        {"50 back, ring 128", 128, 50, 50, &OneLostInTurn, false},
+        {"150 back, ring 2", 2, 150, 50, &OneLostInTurn, false},
+        {"50 back, ring 2, the host flushes at the restart", 2, 50, 50, &OneLostInTurn, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Link link(4, 2, row.ring, 5000);
+        PlayWhole(link, 40);
+        link.Restart(static_cast<uint16_t>(5160 - row.back), 1);
+        if (row.flush) {
+            link.FlushAll();
+        }
+        const std::vector<Bytes> lost = PlayLossy(link, row.blocks, row.lost);
+        EXPECT_EQ(link.recovered, lost);
+    }
+}
+
+TEST(FecDecoderRestart, AfterAJumpTheDecoderStillKnowsWhatArrived)
+{
+    // The guide's example: a ring of 2, K 4, R 2, packet 0 of each block lost; packet 3
+    // pushes packet 1 out, both are rebuilt, and only packet 0 may come back. Ten whole
+    // blocks from 1000, then the numbers jump by `jump` and fifty blocks follow. The
+    // interval after the first two of them reads the stream's own loss, 48 of 192 before
+    // repair and none after. Jumps of 1024 (in order) and 3001 (a stray number that the
+    // next one confirms) guard what passes already.
+    for (const int32_t jump : {1024, 3001, 32767, 32768, 40000, -2000}) {
+        SCOPED_TRACE(jump);
+        Link link(4, 2, 2);
+        PlayWhole(link, 10);
+        link.Metrics();
+        link.JumpTo(static_cast<uint16_t>(1040 + jump));
+        const auto lostFirst = [](uint32_t) { return std::vector<size_t>{0}; };
+        std::vector<Bytes> lost = PlayLossy(link, 2, lostFirst);
+        link.Metrics();
+        const std::vector<Bytes> later = PlayLossy(link, 48, lostFirst);
+        lost.insert(lost.end(), later.begin(), later.end());
+        EXPECT_EQ(link.recovered, lost);
+        const RSRecoveryMetrics metrics = link.Metrics();
+        EXPECT_EQ(metrics.mediaPackets, 190U);  // since the first, 40 + 6 + 144
+        EXPECT_EQ(metrics.lossBeforeRecovery, 64);
+        EXPECT_EQ(metrics.lossAfterRecovery, 0);
+    }
+}
+
+TEST(FecDecoderRestart, TheIntervalOfARestartCountsEachRunAgainstItsOwnRange)
+{
+    // K 4, R 2, one interval: 100..199, then the sender restarts at `second` and sends
+    // 100 packets more. Each run counts against its own range: nothing lost at the
+    // restart, nothing counted twice. With one packet of each run lost and rebuilt,
+    // lossBefore reads 2 of 200 (3); without, 0 (which passes already).
+    struct Row {
+        const char* name;
+        uint16_t second;
+        LostPlaces lost;
+        uint32_t mediaPackets;
+        uint8_t before;
+    };
+    const LostPlaces none = [](uint32_t) { return std::vector<size_t>{}; };
+    const LostPlaces oneInEach = [](uint32_t block) {
+        return block == 12 ? std::vector<size_t>{2} : std::vector<size_t>{};
+    };
+    const std::vector<Row> rows = {
+        {"to 40000", 40000, none, 200, 0},
+        {"to 40000, one lost in each run", 40000, oneInEach, 198, 3},
+        {"2000 back, one lost in each run", 63636, oneInEach, 198, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Link link(4, 2, 16, 100);
+        std::vector<Bytes> expected = PlayLossy(link, 25, row.lost);
+        link.Restart(row.second, 1);
+        const std::vector<Bytes> second = PlayLossy(link, 25, row.lost);
+        expected.insert(expected.end(), second.begin(), second.end());
+        EXPECT_EQ(link.recovered, expected);
+        const RSRecoveryMetrics metrics = link.Metrics();
+        EXPECT_EQ(metrics.mediaPackets, row.mediaPackets);
+        EXPECT_EQ(metrics.lossBeforeRecovery, row.before);
+        EXPECT_EQ(metrics.lossAfterRecovery, 0);
+    }
+}
+
+TEST(FecDecoderRestart, AStrayNumberChangesNothingInItsStream)
+{
+    // K 2, R 2, a ring of 1. Block 0 (100, 101) loses 101 and its repair packets come
+    // late: 102 has pushed 100 out by then, so 100 is rebuilt with 101, and of block 0
+    // only 101 may come back, the host holds 100. Before 102, one stray number 30000
+    // ahead of the stream arrives: a media packet, or block 2's repair packets with a
+    // header that lists 30104 in place of 104 (forged, or damaged alike on the way),
+    // which rebuild block 2 under those numbers. Without a stray, the case passes
+    // already.
+    enum class Stray { NONE, MEDIA, REPAIR_HEADER };
+    for (const Stray stray : {Stray::NONE, Stray::MEDIA, Stray::REPAIR_HEADER}) {
+        SCOPED_TRACE(static_cast<int>(stray));
+        Link link(2, 2, 1, 100);
+        const Link::Block block = link.Next();
+        const Link::Block next = link.Next();
+        const Link::Block third = link.Next();
+        link.Media(block, 0);
+        if (stray == Stray::MEDIA) {
+            link.Receive(Bytes{0x75, 0x94, 0x00, 0x11, 0x22}, false, 30100);
+        }
+        if (stray == Stray::REPAIR_HEADER) {
+            for (Bytes damaged : third.repairs) {
+                // Version 0: the first sequence number of entry 0 stands in bytes 12 and 13.
+                constexpr uint16_t FAR = 104 + 30000;
+                damaged[12] = static_cast<uint8_t>(FAR >> 8);
+                damaged[13] = static_cast<uint8_t>(FAR);
+                link.Receive(damaged, true);
+            }
+        }
+        link.Media(next, 0);
+        link.Repairs(block, 0, 2);
+        std::vector<Bytes> ofBlock;
+        for (const Bytes& packet : link.recovered) {
+            if (std::find(block.media.begin(), block.media.end(), packet) != block.media.end()) {
+                ofBlock.push_back(packet);
+            }
+        }
+        EXPECT_EQ(ofBlock, std::vector<Bytes>{block.media[1]});
+    }
+}
+
+}  // namespace
