@@ -219,4 +219,92 @@ TEST(FecDecoderRestart, AStrayNumberChangesNothingInItsStream)
     }
 }
 
+TEST(FecDecoderRestart, ALostBlockIsReportedOnceWhicheverPassFindsIt)
+{
+    // K 4, R 1, version 1, a ring of 64. Block 0's media packets arrive, none of its
+    // repair packets. Block 1 is lost but for its first `arrivedOfBlock1` packets and its
+    // repair packet; block 2 arrives complete with one of its two repair packets and
+    // waits for the check of the codec (its first packet, of 1490 bytes, travels in two
+    // halves), giving block 1 up; block 3 is lost but for packet 0 and its repair
+    // packet; block 4 loses packet 3 and is rebuilt, which gives block 3 up and ends
+    // block 2's wait. Of the 20 packets, 13 + arrivedOfBlock1 arrived. The histogram
+    // counts blocks 1, 3 and 4 once each: 90 % (18) of the packets come through with
+    // blocks missing up to 3 packets rebuilt, not with fewer (in the second row, block 1
+    // counted twice would make that 2).
+    struct Row {
+        const char* name;
+        size_t arrivedOfBlock1;
+        std::vector<uint32_t> unrecoverable;
+    };
+    const std::vector<Row> rows = {
+        {"block 1 misses 3", 1, {3, 3}},
+        {"block 1 misses 2", 2, {2, 3}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Link link(4, 1, 64, 1000, 1);
+        link.AllMedia(link.Next());
+        const Link::Block first = link.Next();
+        const Link::Block waiting = link.Next({1490, 100, 100, 100});
+        const Link::Block third = link.Next();
+        const Link::Block rebuilt = link.Next();
+        ASSERT_EQ(waiting.repairs.size(), 2U);
+        for (size_t i = 0; i < row.arrivedOfBlock1; ++i) {
+            link.Media(first, i);
+        }
+        link.Repair(first, 0);
+        link.AllMedia(waiting);
+        link.Repair(waiting, 0);
+        link.Media(third, 0);
+        link.Repair(third, 0);
+        for (size_t i = 0; i < 3; ++i) {
+            link.Media(rebuilt, i);
+        }
+        link.Repair(rebuilt, 0);
+        EXPECT_EQ(link.recovered, std::vector<Bytes>{rebuilt.media[3]});
+        EXPECT_EQ(link.unrecoverable, row.unrecoverable);
+        const RSRecoveryMetrics metrics = link.Metrics();
+        EXPECT_EQ(metrics.maxMissingPerBlock, 3);
+        EXPECT_EQ(metrics.missingPerBlock90, 3);
+    }
+}
+
+TEST(FecDecoderRestart, AGivenUpBlockWhosePacketsAllCameIsFinished)
+{
+    // K 4, R 2. Block 1 loses packets 1 and 2 and has its first repair packet only;
+    // block 2, complete, gives it up. Packets 1 and 2 then arrive late, and `later`
+    // whole blocks after block 2 block 1's second repair packet comes: the block is
+    // finished, so that packet calls nothing. While it still misses packets, it is
+    // announced again and judged anew (which passes already).
+    struct Row {
+        const char* name;
+        uint32_t later;
+        bool lateArrive;
+    };
+    const std::vector<Row> rows = {
+        {"one block later", 1, true},
+        {"seven blocks later", 7, true},
+        {"seven blocks later, still missing packets", 7, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Link link(4, 2, 64);
+        link.Whole(link.Next());
+        const Link::Block block = link.Next();
+        link.Media(block, 0);
+        link.Media(block, 3);
+        link.Repair(block, 0);
+        link.Whole(link.Next());
+        if (row.lateArrive) {
+            link.Media(block, 1);
+            link.Media(block, 2);
+        }
+        PlayWhole(link, row.later);
+        link.Repair(block, 1);
+        EXPECT_TRUE(link.recovered.empty());
+        EXPECT_EQ(link.unrecoverable, std::vector<uint32_t>{2});
+        EXPECT_EQ(link.newBlocks, std::vector<uint8_t>(row.later + (row.lateArrive ? 3 : 4), 4));
+    }
+}
+
 }  // namespace
