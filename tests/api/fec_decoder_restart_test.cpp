@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "support/decoder_link.h"
@@ -18,6 +20,7 @@ namespace {
 
 using vuro_test::Bytes;
 using vuro_test::Link;
+using vuro_test::SharedLink;
 
 // The places in a block that are lost, by the block's index in its run.
 using LostPlaces = std::vector<size_t> (*)(uint32_t block);
@@ -305,6 +308,126 @@ TEST(FecDecoderRestart, AGivenUpBlockWhosePacketsAllCameIsFinished)
         EXPECT_EQ(link.unrecoverable, std::vector<uint32_t>{2});
         EXPECT_EQ(link.newBlocks, std::vector<uint8_t>(row.later + (row.lateArrive ? 3 : 4), 4));
     }
+}
+
+TEST(FecDecoderRestart, TheLossAfterRecoveryCountsWhatCameThroughWhereverTheHostPolls)
+{
+    // K 4, R 2: 100..107, 103 lost and rebuilt by block 0's repair packets. The host
+    // polls right after it came back, or only at the end. Before repair, the second
+    // interval misses 103 of 103..107 (51); after repair, 103 came through in the first,
+    // which expects it. The interval unpolled passes already.
+    struct Figures {
+        uint8_t before;
+        uint8_t after;
+    };
+    struct Row {
+        const char* name;
+        bool pollAfterRebuild;
+        std::vector<Figures> intervals;
+    };
+    const std::vector<Row> rows = {
+        {"polled after 103 came back", true, {{0, 0}, {51, 0}}},
+        {"polled at the end", false, {{32, 0}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Link link(4, 2, 16, 100);
+        const Link::Block block = link.Next();
+        const Link::Block next = link.Next();
+        for (size_t i = 0; i < 3; ++i) {
+            link.Media(block, i);
+        }
+        link.Repairs(block, 0, 2);
+        ASSERT_EQ(link.recovered, std::vector<Bytes>{block.media[3]});
+        std::vector<RSRecoveryMetrics> intervals;
+        if (row.pollAfterRebuild) {
+            intervals.push_back(link.Metrics());
+        }
+        link.Whole(next);
+        intervals.push_back(link.Metrics());
+        ASSERT_EQ(intervals.size(), row.intervals.size());
+        for (size_t i = 0; i < intervals.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(intervals[i].lossBeforeRecovery, row.intervals[i].before);
+            EXPECT_EQ(intervals[i].lossAfterRecovery, row.intervals[i].after);
+        }
+    }
+}
+
+TEST(FecDecoderRestart, OneStreamsRebuiltPacketsHideNothingOfAnothersLoss)
+{
+    // One block for two streams, K 8, R 1: A (1000..1079) and B (2000..2079) in turns,
+    // 20 blocks. Block 5 loses B's 2020 and 2021 for good; block 19 loses A's last
+    // packet, 1079, which comes back above A's highest received number. After repair
+    // 2 of 160 are lost (3); before, 2 of 159 expected (3).
+    constexpr uint32_t A = 0xA;
+    constexpr uint32_t B = 0xB;
+    SharedLink link(8, 1, 0);
+    Bytes lastOfA;
+    for (uint16_t i = 0; i < 80; ++i) {
+        for (const uint32_t ssrc : {A, B}) {
+            const auto seq = static_cast<uint16_t>((ssrc == A ? 1000 : 2000) + i);
+            const Bytes payload{static_cast<uint8_t>(ssrc), static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq)};
+            const bool lost = seq == 2020 || seq == 2021 || seq == 1079;
+            if (seq == 1079) {
+                lastOfA = payload;
+            }
+            link.Send(ssrc, seq, payload, !lost);
+        }
+        if (i % 4 == 3) {
+            link.DeliverRepairs();
+        }
+    }
+    EXPECT_EQ(link.recovered, std::vector<Bytes>{lastOfA});
+    const RSRecoveryMetrics metrics = link.Metrics();
+    EXPECT_EQ(metrics.lossBeforeRecovery, 3);
+    EXPECT_EQ(metrics.lossAfterRecovery, 3);
+}
+
+TEST(FecDecoderRestart, EveryIntervalWhosePacketsAllCameThroughReadsNoLossAfterRecovery)
+{
+    // K 4, R 2, one stream in order from 60000, across the wrap: each block loses up to
+    // two packets, all rebuilt at its second repair packet. The host polls after about
+    // one packet in three, chosen by a seeded generator. Every interval polled when no
+    // lost packet is still to come back reads lossAfterRecovery 0.
+    Link link(4, 2, 16, 60000);
+    std::mt19937 random(36);
+    std::set<uint16_t> pending;  // lost and not yet handed back
+    link.onRecovered = [&pending](const Bytes& packet) {
+        pending.erase(static_cast<uint16_t>(packet[0] << 8 | packet[1]));
+    };
+    uint32_t judged = 0;
+    uint32_t lossy = 0;
+    const auto maybePoll = [&] {
+        if (random() % 3 != 0) {
+            return;
+        }
+        const RSRecoveryMetrics metrics = link.Metrics();
+        if (pending.empty()) {
+            ++judged;
+            lossy += metrics.lossAfterRecovery != 0 ? 1 : 0;
+        }
+    };
+    for (uint32_t b = 0; b < 4000; ++b) {
+        const Link::Block block = link.Next();
+        uint32_t lost = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            if (lost < 2 && random() % 4 == 0) {
+                ++lost;
+                pending.insert(block.seqs[i]);
+            } else {
+                link.Media(block, i);
+            }
+            maybePoll();
+        }
+        for (size_t r = 0; r < 2; ++r) {
+            link.Repair(block, r);
+            maybePoll();
+        }
+        ASSERT_TRUE(pending.empty()) << b;
+    }
+    EXPECT_GT(judged, 1000U);
+    EXPECT_EQ(lossy, 0U) << "of " << judged << " intervals";
 }
 
 }  // namespace
