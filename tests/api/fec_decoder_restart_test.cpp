@@ -430,4 +430,104 @@ TEST(FecDecoderRestart, EveryIntervalWhosePacketsAllCameThroughReadsNoLossAfterR
     EXPECT_EQ(lossy, 0U) << "of " << judged << " intervals";
 }
 
+// A version 0 repair packet of block 1 of the link's stream, carrying the first repair
+// symbol, whose header lists `packets` packets from 1004 (at most 64 to an entry), all
+// of them in two halves when `halves`.
+Bytes ForgedRepair(uint32_t packets, bool halves)
+{
+    const uint32_t sourceSymbols = halves ? 2 * packets : packets;
+    const auto symbols = static_cast<uint8_t>(sourceSymbols);
+    Bytes header{0x00, 0x00, 0x00, 0x01, symbols, static_cast<uint8_t>(symbols + 1), symbols, 0};
+    uint16_t first = 1004;
+    for (uint32_t left = packets; left != 0;) {
+        const uint32_t run = left < 64 ? left : 64;
+        // The flag of offset d is bit 63 - d of the entry's map: two words beyond 32.
+        const uint64_t flags = halves ? ~uint64_t{0} << (64 - run) : 0;
+        const uint8_t words = flags == 0 ? 0 : (flags & 0xFFFFFFFFU) != 0 ? 2 : 1;
+        const uint32_t ssrc = Link::SSRC;
+        const Bytes entry{static_cast<uint8_t>(ssrc >> 24),
+                          static_cast<uint8_t>(ssrc >> 16),
+                          static_cast<uint8_t>(ssrc >> 8),
+                          static_cast<uint8_t>(ssrc),
+                          static_cast<uint8_t>(first >> 8),
+                          static_cast<uint8_t>(first),
+                          static_cast<uint8_t>((run - 1) << 2 | words),
+                          0};
+        header.insert(header.end(), entry.begin(), entry.end());
+        for (uint8_t w = 0; w < words; ++w) {
+            const auto word = static_cast<uint32_t>(flags >> (32 * (1 - w)));
+            header.insert(header.end(), {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
+                                         static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)});
+        }
+        ++header[7];
+        first = static_cast<uint16_t>(first + run);
+        left -= run;
+    }
+    header.resize(header.size() + 20, 0x5D);
+    return header;
+}
+
+TEST(FecDecoderRestart, ARepairPacketOfMoreThan64SourceSymbolsIsRefused)
+{
+    // K 4, R 1. Block 0 arrives whole; block 1 never does, but a forged repair packet of
+    // it lists more source symbols than a block can hold; block 2 then loses packet 0
+    // and is rebuilt, which would give block 1 up. The forged packet is refused as it
+    // arrives: never announced, given up or counted.
+    struct Row {
+        const char* name;
+        uint32_t packets;
+        bool halves;
+    };
+    const std::vector<Row> rows = {
+        {"40 packets in two halves, 80 symbols", 40, true},
+        {"65 packets in two entries", 65, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Link link(4, 1, 64);
+        link.Whole(link.Next());
+        link.Next();
+        link.JumpTo(static_cast<uint16_t>(1004 + row.packets));
+        EXPECT_EQ(link.Receive(ForgedRepair(row.packets, row.halves), true), 0);
+        const Link::Block block = link.Next();
+        for (size_t i = 1; i < 4; ++i) {
+            link.Media(block, i);
+        }
+        link.Repair(block, 0);
+        EXPECT_EQ(link.recovered, std::vector<Bytes>{block.media[0]});
+        EXPECT_EQ(link.newBlocks, (std::vector<uint8_t>{4, 4}));
+        EXPECT_TRUE(link.unrecoverable.empty());
+        const RSRecoveryMetrics metrics = link.Metrics();
+        EXPECT_EQ(metrics.fecPackets, 2U);
+        EXPECT_EQ(metrics.maxMissingPerBlock, 1);
+    }
+}
+
+TEST(FecDecoderRestart, APacketPassedInDuringTheCallbackIsNotHandedBackAfterIt)
+{
+    // K 4, R 2: packets 1 and 2 lost. As packet 1 comes back, the host passes in a media
+    // packet it has just received: packet 2, late, which then must not come back too, or
+    // packet 1 itself, which changes nothing (that passes already).
+    for (const size_t passedIn : {size_t{2}, size_t{1}}) {
+        SCOPED_TRACE(passedIn);
+        Link link(4, 2, 16);
+        const Link::Block block = link.Next();
+        bool passed = false;
+        link.onRecovered = [&](const Bytes&) {
+            if (!passed) {
+                passed = true;
+                link.Media(block, passedIn);
+            }
+        };
+        link.Media(block, 0);
+        link.Media(block, 3);
+        link.Repairs(block, 0, 2);
+        std::vector<Bytes> expected{block.media[1]};
+        if (passedIn == 1) {
+            expected.push_back(block.media[2]);
+        }
+        EXPECT_EQ(link.recovered, expected);
+    }
+}
+
 }  // namespace
