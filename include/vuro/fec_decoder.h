@@ -55,23 +55,31 @@ VURO_EXTERN_C_BEGIN
  * stream, in the order in which each stream's first packet of the block was
  * handed to the encoder. A packet that arrived, or that came back before, is
  * not handed back again while it is among its stream's last 1024 sequence
- * numbers. */
+ * numbers; nor is one that the host passes in from this callback, for the rest
+ * of the block. */
 typedef void (*RecoveredPacketCB)(void* ctx, const uint8_t* packet, size_t length);
 
 /* The first repair packet of a block not seen before has arrived; the block has
- * that many source symbols. A block rebuilt or found complete is never announced
- * again, however late its repair packets come, while it is among the last five
- * blocks done or its packets among their streams' last 1024 sequence numbers: its
- * late repair packets only count in the metrics. A repair packet that arrives after
- * a later block is done, of a block that still misses packets, announces it again:
- * its earlier repair packets are dropped then. */
+ * that many source symbols. A block is known by its number and the first packet
+ * it lists (SSRC and sequence number), so the blocks of an encoder made anew,
+ * numbered from 0 again, are new blocks. A block rebuilt or found complete is
+ * never announced again, however late its repair packets come, while it is among
+ * the last five blocks done or its packets among their streams' last 1024
+ * sequence numbers; nor is a block given up once all its packets arrived. Such a
+ * late repair packet calls nothing of the block itself: it counts in the metrics,
+ * and it judges the block below as a block done does (see BlockUnrecoverableCB),
+ * which may report a loss that no other pass found. A repair packet that arrives
+ * after a later block is done, of a block that still misses packets, announces it
+ * again: its earlier repair packets are dropped then. */
 typedef void (*NewProtectedBlockCB)(void* ctx, uint8_t sourceSymbols);
 
 /* A block has been given up: it can no longer be rebuilt. Only one block is ever
  * judged: the one numbered one below a block just rebuilt or found complete (also
  * one that waits for the self-check of CVuroRSRecoveryDecoder_dryRunSuccess, at
- * each of its packets and when its wait ends), and only while some of its repair
- * packets are queued. Other lost blocks are never reported. missingSymbols, in
+ * each of its packets and when its wait ends, and a block done, at each of its
+ * late repair packets), and only while some of its repair packets are queued. A
+ * block given up is reported once, whichever of these finds it. Other lost blocks
+ * are never reported. missingSymbols, in
  * source symbols, is the block's source symbols less those of its packets
  * still in the ring at that moment, so it counts packets pushed out of the ring as
  * well as packets that never arrived. It equals the packets that never arrived when
@@ -82,8 +90,8 @@ typedef void (*NewProtectedBlockCB)(void* ctx, uint8_t sourceSymbols);
 typedef void (*BlockUnrecoverableCB)(void* ctx, uint32_t missingSymbols);
 
 /* Packet counts and losses of one statistics interval. A loss is a byte from 0
- * (none) to 255 (everything). The losses count media packets, each once, one that
- * travelled in two halves too; the two per-block figures count source symbols, in
+ * (none) to 255 (everything). The losses count media packets, one that travelled
+ * in two halves as one; the two per-block figures count source symbols, in
  * which such a packet counts 2, as it takes two repair packets to rebuild. The
  * damaged blocks are the interval's rebuilt and given-up blocks. missingPerBlock90
  * is the fewest missing symbols per block such that the damaged blocks missing no
@@ -93,7 +101,7 @@ typedef void (*BlockUnrecoverableCB)(void* ctx, uint32_t missingSymbols);
 typedef struct RSRecoveryMetrics {
     uint32_t mediaPackets;      /* media packets of the streams repair packets have named, from each one's first */
     uint8_t lossBeforeRecovery; /* media loss of the interval before repair */
-    uint8_t lossAfterRecovery;  /* media loss of the interval after repair, each rebuilt packet counted once */
+    uint8_t lossAfterRecovery;  /* media loss of the interval after repair: each number once, arrived or rebuilt */
     uint8_t maxMissingPerBlock; /* most source symbols one damaged block of the interval missed */
     uint8_t missingPerBlock90;  /* missing source symbols per damaged block that cover 90 % of the media */
     uint32_t fecPackets;        /* repair packets received since the decoder was made, whatever their numbers */
