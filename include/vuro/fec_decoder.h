@@ -141,7 +141,10 @@ VURO_API void CVuroRSRecoveryDecoder_flushSrcPacketsWithoutRsFecHeader(CVuroRSRe
 VURO_API uint8_t CVuroRSRecoveryDecoder_getLastBlockRecoveryCount(const CVuroRSRecoveryDecoder* decoder);
 
 /* 1 when the periodic self-check of the erasure code, which rebuilds a packet the
- * decoder already holds, last matched; it is redone every 1000 complete blocks. */
+ * decoder already holds, last matched. The check is made at a repair packet of a
+ * complete block: the first, then every 1001st (complete blocks 0, 1001, 2002, ...).
+ * It reads 0 until the first check and, though every check matched, from a repair
+ * packet of the 1000th complete block after a check until the next check. */
 VURO_API uint8_t CVuroRSRecoveryDecoder_dryRunSuccess(const CVuroRSRecoveryDecoder* decoder);
 
 /* Installs the status callbacks, replacing earlier ones; either may be NULL, and
