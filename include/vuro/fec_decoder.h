@@ -122,7 +122,14 @@ VURO_API void deleteCVuroRSRecoveryDecoder(CVuroRSRecoveryDecoder* decoder);
  * the repair symbol; ssrc is not read, and seq, the repair packet's own sequence
  * number, feeds only the metrics' fecLoss. The bytes are copied. Returns 1 when
  * this call rebuilt a block and delivered its packets, otherwise 0 (for rejected
- * input as for packets that completed nothing). */
+ * input as for packets that completed nothing).
+ * A media packet of 0 bytes (data may then be NULL) is taken and counts as
+ * received. Lost, it is rebuilt with its block (the call returns 1 and
+ * CVuroRSRecoveryDecoder_getLastBlockRecoveryCount counts it) but never handed
+ * back, so it stays lost in lossAfterRecovery. A complete block whose first packet
+ * has 0 bytes is not checked when the self-check's turn comes to it:
+ * CVuroRSRecoveryDecoder_dryRunSuccess then reads 0 until the next check, 1001
+ * complete blocks later. */
 VURO_API int CVuroRSRecoveryDecoder_receiveInd(CVuroRSRecoveryDecoder* decoder, uint32_t ssrc, uint16_t seq,
                                                const uint8_t* data, size_t size, bool isFec);
 
