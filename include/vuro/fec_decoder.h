@@ -130,7 +130,14 @@ VURO_API void deleteCVuroRSRecoveryDecoder(CVuroRSRecoveryDecoder* decoder);
  * the repair symbol; ssrc is not read, and seq, the repair packet's own sequence
  * number, feeds only the metrics' fecLoss. The bytes are copied. Returns 1 when
  * this call rebuilt a block and delivered its packets, otherwise 0 (for rejected
- * input as for packets that completed nothing). */
+ * input as for packets that completed nothing).
+ * A media packet of 0 bytes (data may then be NULL) is taken and counts as
+ * received. Lost, it is rebuilt with its block (the call returns 1 and
+ * CVuroRSRecoveryDecoder_getLastBlockRecoveryCount counts it) but never handed
+ * back, so it stays lost in lossAfterRecovery. A complete block whose first packet
+ * has 0 bytes is not checked when the self-check's turn comes to it:
+ * CVuroRSRecoveryDecoder_dryRunSuccess then reads 0 until the next check, 1001
+ * complete blocks later. */
 VURO_API int CVuroRSRecoveryDecoder_receiveInd(CVuroRSRecoveryDecoder* decoder, uint32_t ssrc, uint16_t seq,
                                                const uint8_t* data, size_t size, bool isFec);
 
@@ -149,7 +156,10 @@ VURO_API void CVuroRSRecoveryDecoder_flushSrcPacketsWithoutRsFecHeader(CVuroRSRe
 VURO_API uint8_t CVuroRSRecoveryDecoder_getLastBlockRecoveryCount(const CVuroRSRecoveryDecoder* decoder);
 
 /* 1 when the periodic self-check of the erasure code, which rebuilds a packet the
- * decoder already holds, last matched; it is redone every 1000 complete blocks. */
+ * decoder already holds, last matched. The check is made at a repair packet of a
+ * complete block: the first, then every 1001st (complete blocks 0, 1001, 2002, ...).
+ * It reads 0 until the first check and, though every check matched, from a repair
+ * packet of the 1000th complete block after a check until the next check. */
 VURO_API uint8_t CVuroRSRecoveryDecoder_dryRunSuccess(const CVuroRSRecoveryDecoder* decoder);
 
 /* Installs the status callbacks, replacing earlier ones; either may be NULL, and

@@ -105,6 +105,8 @@ VURO_API void CVuroRSRecoveryEncoder_setNandK(CVuroRSRecoveryEncoder* encoder, u
  * 1502 bytes (copied), with the SSRC and sequence number of its header. The
  * decoder gives a rebuilt packet back as exactly these bytes and nothing beside
  * them, so a rebuilt whole packet carries its own SSRC and sequence number.
+ * A packet of 0 bytes (data may then be NULL) is taken like any other: it takes
+ * a place in its block, as a source symbol that holds only its length of 0.
  * Returns 1 when it was taken (or its block dropped at the level callback's
  * request), 0 when it was refused: a packet above 1502 bytes (logged at
  * VURO_LOG_LEVEL_WARNING), a block already holding 64 packets, NULL data with

@@ -1,7 +1,14 @@
 /*
  * The loss window: turns the loss ratios a receiver reports into a recommended
- * protection level, the repair packets a block of k packets needs to cover the
- * worst loss among the last windowSize reports, plus one.
+ * protection level. Each report works out a level from the losses then in the
+ * window of the last windowSize reports: the repair packets a block of the
+ * report's k packets needs to cover the highest of them, rounded, plus one (0
+ * for a report of no loss). The recommended level is the largest of the levels
+ * of the last windowSize reports, so a high loss can hold its level for up to
+ * windowSize - 1 reports after it has left the window, through the levels of
+ * the lossy reports that came while it was in: with a window of 3 and k = 10,
+ * losses of 0.5 then 0.1, 0.1, ... give 6 for two reports after the 0.5 left,
+ * then 2.
  *
  * Call order: VuroCLossWindow_new, then VuroCLossWindow_feedbackReceived for
  * every loss report and the getters whenever wanted; VuroCLossWindow_destroy at

@@ -39,4 +39,25 @@ TEST(ApiLossWindow, ChangesAreReportedAsOneOrZero)
     VuroCLossWindow_destroy(nullptr);
 }
 
+TEST(ApiLossWindow, AHighLossHoldsItsLevelForTheWindowLessOneReportsAfterItLeft)
+{
+    struct Report {
+        float loss;
+        uint32_t level;
+        float highestLoss;
+    };
+    const Report reports[] = {
+        {0.5F, 6, 0.5F}, {0.1F, 6, 0.5F}, {0.1F, 6, 0.5F},
+        {0.1F, 6, 0.1F}, {0.1F, 6, 0.1F},  // the 0.5 has left; the levels worked out with it stay
+        {0.1F, 2, 0.1F},                   // 10 * 0.1, rounded, plus 1
+    };
+    VuroCLossWindow* window = VuroCLossWindow_new(3, 1);
+    for (const Report& r : reports) {
+        VuroCLossWindow_feedbackReceived(window, r.loss, 10);
+        EXPECT_EQ(VuroCLossWindow_getRecommendedProtectionLevel(window), r.level) << &r - reports;
+        EXPECT_FLOAT_EQ(VuroCLossWindow_getHighestLoss(window), r.highestLoss) << &r - reports;
+    }
+    VuroCLossWindow_destroy(window);
+}
+
 }  // namespace

@@ -238,4 +238,50 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTrip{"PastTheBlockNumberWrap", Random(0.08), 2, 1, 0, 1, false, 0, 0, 16, 140000, 0}),
     [](const testing::TestParamInfo<RoundTrip>& row) { return std::string(row.param.name); });
 
+// K = 3, R = 1: packets of 100, 0 and 50 bytes. The empty one takes its
+// place in the block: lost, it is rebuilt but has nothing to give back, and stays lost;
+// arrived, it helps rebuild another.
+TEST(FecEmptyPacket, TakesAPlaceInItsBlockAndIsNeverHandedBack)
+{
+    const std::vector<Bytes> payloads = {PayloadOf(7, 10, 0, 100), Bytes{}, PayloadOf(7, 12, 0, 50)};
+    Sender sender({"", {}, 3, 1, 0, 1, false, 0, 0, 0, 0, 0});
+    for (uint16_t i = 0; i < 3; ++i) {
+        sender.Media(7, static_cast<uint16_t>(10 + i), payloads[i]);
+    }
+    ASSERT_EQ(sender.sent.size(), 4U);
+    ASSERT_TRUE(sender.sent[3].isFec);
+
+    for (const size_t lost : {size_t{1}, size_t{2}}) {
+        std::vector<Bytes> handedBack;
+        CVuroRSRecoveryDecoder* decoder = newCVuroRSRecoveryDecoder(
+            &handedBack,
+            [](void* ctx, const uint8_t* p, size_t n) {
+                static_cast<std::vector<Bytes>*>(ctx)->emplace_back(p, p + n);
+            },
+            16);
+        int rebuilt = 0;
+        for (size_t i = 0; i < sender.sent.size(); ++i) {
+            const Sent& packet = sender.sent[i];
+            if (i != lost) {
+                rebuilt = CVuroRSRecoveryDecoder_receiveInd(decoder, packet.ssrc, packet.seq,
+                                                            packet.bytes.empty() ? nullptr : packet.bytes.data(),
+                                                            packet.bytes.size(), packet.isFec);
+            }
+        }
+        RSRecoveryMetrics metrics{};
+        CVuroRSRecoveryDecoder_getMetricsAndResetInterval(decoder, &metrics);
+        EXPECT_EQ(rebuilt, 1) << lost;
+        EXPECT_EQ(CVuroRSRecoveryDecoder_getLastBlockRecoveryCount(decoder), 1U) << lost;
+        if (payloads[lost].empty()) {
+            EXPECT_TRUE(handedBack.empty());
+            EXPECT_EQ(metrics.lossBeforeRecovery, 85U);  // 1 of 3 packets
+            EXPECT_EQ(metrics.lossAfterRecovery, 85U);
+        } else {
+            EXPECT_EQ(handedBack, std::vector<Bytes>{payloads[lost]});
+            EXPECT_EQ(metrics.lossAfterRecovery, 0U);
+        }
+        deleteCVuroRSRecoveryDecoder(decoder);
+    }
+}
+
 }  // namespace

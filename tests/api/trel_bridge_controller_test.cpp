@@ -156,6 +156,46 @@ TEST(ApiSenderBridge, TwoMonitorsWaitForEachOther)
     vuro_trel_bandwidth_controller_destroy(controller);
 }
 
+// A monitor's old report leaves the merge 8 s after it came, but the evaluator still
+// waits for that monitor, however long it is silent: it adjusts only every 600 ms.
+TEST(ApiSenderBridge, ASilentMonitorStillHoldsTheAdjustmentsToTheInterval)
+{
+    Calls calls;
+    VuroTrelBandwidthController* controller = vuro_trel_bandwidth_controller_new(&Record, &calls);
+    VuroTrelNetworkMonitor* talking = vuro_trel_network_monitor_new(controller);
+    VuroTrelNetworkMonitor* silent = vuro_trel_network_monitor_new(controller);
+    NetworkMonitorFeedback feedback = Feedback(100000);
+    feedback.lossRate = 0.0F;
+    NetworkMonitorFeedback last = Feedback(30000);
+    last.lossRate = 0.0F;
+    vuro_trel_network_monitor_notify_feedback(talking, 1000, &feedback);
+    vuro_trel_network_monitor_notify_feedback(silent, 1000, &last);
+    ASSERT_EQ(calls.metrics.size(), 1U);
+
+    std::vector<uint32_t> adjustedAt;
+    for (uint32_t now = 1100; now <= 30000; now += 100) {
+        const size_t before = calls.metrics.size();
+        vuro_trel_network_monitor_notify_feedback(talking, now, &feedback);
+        if (calls.metrics.size() != before) {
+            adjustedAt.push_back(now);
+            // The silent monitor's receive rate is summed in for 8 s, then left out.
+            EXPECT_EQ(calls.metrics.back()[2], now < 9000 ? 130000U : 100000U) << now;
+        }
+    }
+    std::vector<uint32_t> everyInterval;
+    for (uint32_t now = 1600; now <= 30000; now += 600) {
+        everyInterval.push_back(now);
+    }
+    EXPECT_EQ(adjustedAt, everyInterval);
+
+    vuro_trel_network_monitor_destroy(silent);
+    const size_t before = calls.metrics.size();
+    vuro_trel_network_monitor_notify_feedback(talking, 30100, &feedback);
+    EXPECT_EQ(calls.metrics.size(), before + 1);  // alone, every report adjusts
+    vuro_trel_network_monitor_destroy(talking);
+    vuro_trel_bandwidth_controller_destroy(controller);
+}
+
 TEST(ApiSenderBridge, UsableFromC)
 {
     EXPECT_EQ(vuro_c99_sender_bridge_round(), 1);

@@ -32,6 +32,8 @@ fail() {
 refused=(
     "bench --bogus"
     "bench . stray"
+    "bench --benchmark_bogus=1"
+    "bench ["
     "check-exports"
     "check-exports --bogus"
     "check-exports libvuro.so other.so"
