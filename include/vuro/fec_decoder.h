@@ -130,7 +130,16 @@ VURO_API void deleteCVuroRSRecoveryDecoder(CVuroRSRecoveryDecoder* decoder);
  * the repair symbol; ssrc is not read, and seq, the repair packet's own sequence
  * number, feeds only the metrics' fecLoss. The bytes are copied. Returns 1 when
  * this call rebuilt a block and delivered its packets, otherwise 0 (for rejected
- * input as for packets that completed nothing).
+ * input as for packets that completed nothing). A repair packet whose symbol index
+ * lies outside its block's repair symbols, or whose header lists more than 64
+ * source symbols, is refused: it is not queued, announced or counted.
+ * Each media stream is followed as RFC 3550 (Appendix A.1) tells a receiver to: a
+ * number more than 3000 ahead of the stream's highest one, or more than 100 behind
+ * it, is a stray, stored for recovery but not counted; when the stream's next
+ * packet follows the stray, the sender has restarted and the stream's record starts
+ * over at the stray. A media packet whose SSRC and number the decoder holds with
+ * other bytes means that the sender left its earlier run: that stream's older
+ * packets are dropped. Either way, no packet of the earlier run enters a rebuild.
  * A media packet of 0 bytes (data may then be NULL) is taken and counts as
  * received. Lost, it is rebuilt with its block (the call returns 1 and
  * CVuroRSRecoveryDecoder_getLastBlockRecoveryCount counts it) but never handed
@@ -148,7 +157,10 @@ VURO_API int CVuroRSRecoveryDecoder_receiveInd(CVuroRSRecoveryDecoder* decoder, 
 VURO_API void CVuroRSRecoveryDecoder_flushSrcPacketsWithRsFecHeader(CVuroRSRecoveryDecoder* decoder,
                                                                     const CRsFecHeader* header);
 
-/* Drops every stored media and repair packet; statistics and callbacks stay. */
+/* Drops every stored media and repair packet, and forgets which packets the host
+ * holds and which blocks it finished; statistics, the last five blocks done and
+ * the callbacks stay. A host that learns that a sender restarted calls it, for a
+ * restart that reuses numbers the decoder can no longer tell from late ones. */
 VURO_API void CVuroRSRecoveryDecoder_flushSrcPacketsWithoutRsFecHeader(CVuroRSRecoveryDecoder* decoder);
 
 /* Source symbols rebuilt and handed back for the block last rebuilt (a packet that
@@ -172,14 +184,21 @@ VURO_API void CVuroRSRecoveryDecoder_registerProtectionStatusCBs(CVuroRSRecovery
  * starts a new interval. With metrics NULL the interval is restarted all the same;
  * a NULL decoder fills *metrics with an interval in which nothing arrived (every
  * field 0).
- * Each media stream that a repair packet has named, and the repair packets by their
- * own sequence numbers, expect in an interval the numbers above the highest one seen
- * before it, up to the highest one seen in it (the shorter way round, so 0 follows
- * 65535). Every packet that arrives in the interval counts as received there, a late
- * one or a duplicate too, and more received than expected is no loss. So packets lost
- * at an interval's start count as lost, a late packet stretches nothing back, and an
- * interval without packets of a stream expects none of it. Streams are counted each
- * on its own and then added up. A stream is counted from its first media packet, for
+ * For lossBeforeRecovery and fecLoss, each media stream that a repair packet has
+ * named, and the repair packets by their own sequence numbers, expect in an
+ * interval the numbers above the highest one seen before it, up to the highest one
+ * seen in it (the shorter way round, so 0 follows 65535). Every packet that arrives
+ * in the interval counts as received there, a late one or a duplicate too, and more
+ * received than expected is no loss. So packets lost at an interval's start count
+ * as lost, a late packet stretches nothing back, and an interval without packets of
+ * a stream expects none of it. For lossAfterRecovery, each stream expects the
+ * numbers above the highest one that arrived or came back before the interval, up
+ * to the highest one that did in it, and counts each number once, when it arrived
+ * or came back, however often; an interval whose packets all came through before
+ * the call reads 0. Streams are counted each on its own, at most what each
+ * expects, and then added up. In the interval of a restart, a stream's packets
+ * before it count against the range that ended there, those after against the
+ * new one. A stream is counted from its first media packet, for
  * 256 streams at most (one more pushes out the one idle longest), whatever the ring
  * keeps; once a repair packet first names it, all it received and expected since that
  * first packet counts in that repair packet's interval. One exception: every interval
