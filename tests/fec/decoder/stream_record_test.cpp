@@ -76,12 +76,18 @@ public:
 
     uint32_t received = 0;
 
-    uint32_t ExpectedBefore() const { return static_cast<uint32_t>(m_carried.expectedBefore + m_highest - m_startBefore); }
+    uint32_t ExpectedBefore() const
+    {
+        return static_cast<uint32_t>(m_carried.expectedBefore + m_highest - m_startBefore);
+    }
     uint32_t ReceivedBefore() const
     {
         return static_cast<uint32_t>(m_carried.receivedBefore + std::min(m_arrived, m_highest - m_startBefore));
     }
-    uint32_t ExpectedAfter() const { return static_cast<uint32_t>(m_carried.expectedAfter + m_throughTop - m_startAfter); }
+    uint32_t ExpectedAfter() const
+    {
+        return static_cast<uint32_t>(m_carried.expectedAfter + m_throughTop - m_startAfter);
+    }
     uint32_t ThroughAfter() const
     {
         return static_cast<uint32_t>(m_carried.throughAfter + std::min(m_through, m_throughTop - m_startAfter));
