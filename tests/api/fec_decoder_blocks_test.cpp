@@ -75,6 +75,29 @@ TEST(FecDecoderBlocks, ACompleteBlockIsDoneAtOnceSoItsLateRepairPacketsRebuildNo
     }
 }
 
+TEST(FecDecoderBlocks, ALateRepairPacketOfADoneBlockGivesUpTheBlockBelow)
+{
+    // K 4, R 3. Block 1 arrives whole with its first repair packet and is done while
+    // block 0 has no repair packet queued; then block 0's first repair packet comes,
+    // too few for the two packets it lost. Only block 1's late repair packets judge
+    // block 0 now, and the first of them gives it up.
+    Link link(4, 3, 16);
+    const Link::Block lost = link.Next();
+    const Link::Block done = link.Next();
+    link.Media(lost, 0);
+    link.Media(lost, 3);
+    link.AllMedia(done);
+    link.Repairs(done, 0, 1);
+    link.Repair(lost, 0);
+    EXPECT_TRUE(link.unrecoverable.empty());
+    link.Repair(done, 1);
+    link.Repair(done, 2);
+    EXPECT_EQ(link.unrecoverable, std::vector<uint32_t>{2});
+    EXPECT_EQ(link.newBlocks, (std::vector<uint8_t>{4, 4}));
+    EXPECT_TRUE(link.recovered.empty());
+    EXPECT_EQ(link.Metrics().maxMissingPerBlock, 2);
+}
+
 TEST(FecDecoderBlocks, AfterEveryWrapOfTheBlockNumbersOnlyTheLostBlocksAreGivenUp)
 {
     // Two rounds of the 16-bit block numbers; in each, one block loses two of its five
