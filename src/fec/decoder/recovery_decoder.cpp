@@ -175,12 +175,15 @@ int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, siz
     FollowStreamsOfEntry(block);
 
     if (isNewBlock) {
+        const uint32_t callbacksBefore = m_callbacksMade;
         CallNewBlock(sourceSymbols);
-        if (!m_queue.IsValid(block)) {
-            return 0;
+        if (m_callbacksMade != callbacksBefore) {
+            // The host may have handed in the packets that finish the block.
+            return m_queue.IsValid(block) ? recover(block) : 0;
         }
     }
-    return recover(block);
+    // The block was found unfinished above, and nothing since has finished a block.
+    return RecoverUnfinished(block);
 }
 
 int CVuroRSRecoveryDecoder::ReceiveRepeatedRepair(uint16_t seq, CRepairQueue::BlockRef block, const uint8_t* data)
@@ -200,12 +203,12 @@ int CVuroRSRecoveryDecoder::ReceiveRepeatedRepair(uint16_t seq, CRepairQueue::Bl
         RevisitFinishedBlock(id.number);
         return 0;
     }
-    // Not a new block: its entry is queued.
+    // Not a new block: its entry is queued. Nothing from here on finishes a block.
     bool duplicate = false;
     m_queue.AddRepeated(block, data, m_call, duplicate);
     m_stats.OnRepairPacket(seq);
     FollowStreamsOfEntry(block);
-    return recover(block);
+    return RecoverUnfinished(block);
 }
 
 void CVuroRSRecoveryDecoder::FollowStreamsOf(const CRsFecHeader& header)
@@ -288,16 +291,22 @@ bool CVuroRSRecoveryDecoder::ViewIsCurrent() const
 
 int CVuroRSRecoveryDecoder::recover(CRepairQueue::BlockRef block)
 {
+    const BlockId& id = m_queue.Id(block);
+    if (m_queue.Header(block).GetSrcSymCount() != 0 && m_blocks.IsFinished(id, m_call)) {
+        RevisitFinishedBlock(id.number);
+        return 0;
+    }
+    return RecoverUnfinished(block);
+}
+
+int CVuroRSRecoveryDecoder::RecoverUnfinished(CRepairQueue::BlockRef block)
+{
     const CRsFecHeader& header = m_queue.Header(block);
     const uint32_t k = header.GetSrcSymCount();
     if (k == 0) {
         return 0;
     }
     const BlockId id = m_queue.Id(block);
-    if (m_blocks.IsFinished(id, m_call)) {
-        RevisitFinishedBlock(id.number);
-        return 0;
-    }
     ViewQueuedBlock(block);
     if (m_view.presentSymbols < k) {
         // Mostly the block still waits for more of its symbols. The waiting block was

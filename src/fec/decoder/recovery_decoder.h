@@ -134,6 +134,9 @@ private:
     void FollowStreamsOfAnotherEntry(CRepairQueue::BlockRef block);
 
     int recover(CRepairQueue::BlockRef block);
+    // recover for a block that the caller found unfinished in this call, with no
+    // callback since.
+    int RecoverUnfinished(CRepairQueue::BlockRef block);
     // Whether each run of the header's block starts with a packet marked done: the
     // block was finished or given up before.
     bool RunsAreDone(const CRsFecHeader& header) const;
