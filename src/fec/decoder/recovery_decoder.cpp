@@ -183,6 +183,7 @@ int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, siz
         }
     }
     // The block was found unfinished above, and nothing since has finished a block.
+    m_unfinishedEntry = UnfinishedEntry{block, m_blocks.Finishes()};
     return RecoverUnfinished(block);
 }
 
@@ -197,12 +198,17 @@ int CVuroRSRecoveryDecoder::ReceiveRepeatedRepair(uint16_t seq, CRepairQueue::Bl
         return 0;
     }
     const BlockId id = m_queue.Id(block);
-    if (header.GetSrcSymCount() != 0 && m_blocks.IsFinished(id, m_call)) {
+    // A block's repair packets mostly come one after another, and none but the last
+    // finishes it: the block memory is asked again only when it has finished a block.
+    const bool knownUnfinished =
+        m_unfinishedEntry && m_unfinishedEntry->block == block && m_unfinishedEntry->finishes == m_blocks.Finishes();
+    if (!knownUnfinished && header.GetSrcSymCount() != 0 && m_blocks.IsFinished(id, m_call)) {
         m_stats.OnRepairPacket(seq);
         FollowStreamsOf(header);
         RevisitFinishedBlock(id.number);
         return 0;
     }
+    m_unfinishedEntry = UnfinishedEntry{block, m_blocks.Finishes()};
     // Not a new block: its entry is queued. Nothing from here on finishes a block.
     bool duplicate = false;
     m_queue.AddRepeated(block, data, m_call, duplicate);

@@ -231,6 +231,13 @@ private:
         uint32_t followCalls = 0;
     };
     std::optional<FollowedEntry> m_followedEntry;
+    // The entry whose block was found unfinished when the block memory had counted this
+    // many finished blocks: until it counts another, the block is still unfinished.
+    struct UnfinishedEntry {
+        CRepairQueue::BlockRef block;
+        uint32_t finishes = 0;
+    };
+    std::optional<UnfinishedEntry> m_unfinishedEntry;
     // m_view is of the last recovered header while its source has this number.
     std::optional<uint32_t> m_lastRecoveredView;
     std::array<FecSymbol, MAX_ENCODING_SYMBOLS> m_inputs{};
