@@ -180,10 +180,17 @@ private:
     void CallUnrecoverable(uint32_t lost);
     void CallNewBlock(uint8_t sourceSymbols);
 
-    // Diagnostic dumps to standard output, compiled in with VURO_FEC_DEBUG.
+    // Diagnostic dumps to standard output, compiled in with VURO_FEC_DEBUG
+    // (decoder_debug.cpp); without it they are empty here, and cost no call.
+#ifdef VURO_FEC_DEBUG
     void DebugStoredMedia(uint32_t ssrc, uint16_t seq) const;
     void DebugInputs(uint32_t sourceSymbols, uint32_t inputs) const;
     void dumpSrcPackets() const;
+#else
+    void DebugStoredMedia(uint32_t /*ssrc*/, uint16_t /*seq*/) const {}
+    void DebugInputs(uint32_t /*sourceSymbols*/, uint32_t /*inputs*/) const {}
+    void dumpSrcPackets() const {}
+#endif
     static void DebugPrint(const char* format, ...) VURO_FEC_DEBUG_FORMAT;
 
     const uint8_t m_version;
@@ -245,5 +252,9 @@ private:
     AlignedBytes m_halves;
     std::vector<std::unique_ptr<DecodeArea>> m_areas;
 };
+
+#ifndef VURO_FEC_DEBUG
+inline void CVuroRSRecoveryDecoder::DebugPrint(const char* /*format*/, ...) {}
+#endif
 
 }  // namespace DALKVURO
