@@ -289,12 +289,6 @@ void CVuroRSRecoveryDecoder::ViewQueuedBlock(CRepairQueue::BlockRef block)
     m_viewSource = ViewSource{block, m_ring.Changes(), m_viewSource ? m_viewSource->number + 1 : 0};
 }
 
-bool CVuroRSRecoveryDecoder::ViewIsCurrent() const
-{
-    return m_viewSource && m_viewSource->ringChanges == m_ring.Changes() &&
-           !HasExpired(m_view.oldestStoredAtCall, m_call);
-}
-
 int CVuroRSRecoveryDecoder::recover(CRepairQueue::BlockRef block)
 {
     const BlockId& id = m_queue.Id(block);
@@ -305,7 +299,7 @@ int CVuroRSRecoveryDecoder::recover(CRepairQueue::BlockRef block)
     return RecoverUnfinished(block);
 }
 
-int CVuroRSRecoveryDecoder::RecoverUnfinished(CRepairQueue::BlockRef block)
+int CVuroRSRecoveryDecoder::ViewAndRecover(CRepairQueue::BlockRef block)
 {
     const CRsFecHeader& header = m_queue.Header(block);
     const uint32_t k = header.GetSrcSymCount();

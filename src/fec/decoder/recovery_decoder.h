@@ -135,8 +135,19 @@ private:
 
     int recover(CRepairQueue::BlockRef block);
     // recover for a block that the caller found unfinished in this call, with no
-    // callback since.
-    int RecoverUnfinished(CRepairQueue::BlockRef block);
+    // callback since. Inline for a block whose view is current and whose present and
+    // queued symbols are still too few, as for each of a block's repair packets but the
+    // last: ViewQueuedBlock would keep the view, and the block would wait, with nothing
+    // done.
+    int RecoverUnfinished(CRepairQueue::BlockRef block)
+    {
+        if (ViewIsCurrent() && m_viewSource->block == block &&
+            m_view.presentSymbols + m_queue.SymbolCount(block) < m_queue.Header(block).GetSrcSymCount()) {
+            return 0;
+        }
+        return ViewAndRecover(block);
+    }
+    int ViewAndRecover(CRepairQueue::BlockRef block);
     // Whether each run of the header's block starts with a packet marked done: the
     // block was finished or given up before.
     bool RunsAreDone(const CRsFecHeader& header) const;
@@ -169,7 +180,11 @@ private:
     // m_view of a queued block, worked out anew only when it may have changed.
     void ViewQueuedBlock(CRepairQueue::BlockRef block);
     // Whether m_view still shows what the ring holds of its block.
-    bool ViewIsCurrent() const;
+    bool ViewIsCurrent() const
+    {
+        return m_viewSource && m_viewSource->ringChanges == m_ring.Changes() &&
+               !HasExpired(m_view.oldestStoredAtCall, m_call);
+    }
     // Fills the inputs with the block's source symbols (leaving one slot out, or none
     // with -1) and then its queued repair symbols; the number of source symbols.
     uint32_t GatherInputs(CRepairQueue::BlockRef block, int leftOut, uint32_t& inputs);
