@@ -152,7 +152,8 @@ int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, siz
     }
 
     const BlockId id = BlockIdOf(header);
-    if (sourceSymbols != 0 && m_blocks.IsFinished(id, m_call)) {
+    const bool finished = m_blocks.IsFinished(id, m_call);
+    if (sourceSymbols != 0 && finished) {
         // The block is done; its symbol would only be flushed again at once.
         m_stats.OnRepairPacket(seq);
         FollowStreamsOf(header);
@@ -160,7 +161,7 @@ int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, siz
         return 0;
     }
     // The waiting block was seen, though its queued packets may have been flushed.
-    const bool isNewBlock = !m_blocks.IsFinished(id, m_call) && !m_blocks.IsWaiting(id) && !m_queue.HoldsBlock(id);
+    const bool isNewBlock = !finished && !m_blocks.IsWaiting(id) && !m_queue.HoldsBlock(id);
     if (isNewBlock && IsFinished(header)) {
         // A late repair packet of a block finished before the five remembered: it only
         // counts, whatever its block number has come to mean since.
