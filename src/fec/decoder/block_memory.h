@@ -23,6 +23,10 @@ public:
     // call: the receive call, the clock of every expiry.
     void Finish(const BlockId& block, uint32_t call) { m_finished.Add(block, call); }
     bool IsFinished(const BlockId& block, uint32_t call) const { return m_finished.Contains(block, call); }
+    // Counts the blocks finished so far. While the count stays, a block found unfinished
+    // is still unfinished: the list gains a block only as one is finished, and otherwise
+    // only forgets them.
+    uint32_t Finishes() const { return m_finished.Additions(); }
 
     // A block given up is reported once: it is not judged again.
     void GiveUp(const BlockId& block, uint32_t call) { m_givenUp.Add(block, call); }
@@ -57,7 +61,9 @@ private:
             m_addedAtCall[m_next] = call;
             m_next = static_cast<uint8_t>((m_next + 1) % REMEMBERED);
             m_count = std::min<uint8_t>(static_cast<uint8_t>(m_count + 1), REMEMBERED);
+            ++m_additions;
         }
+        uint32_t Additions() const { return m_additions; }
         bool Contains(const BlockId& block, uint32_t call) const
         {
             const uint64_t key = Key(block);
@@ -79,6 +85,7 @@ private:
         std::array<uint32_t, REMEMBERED> m_addedAtCall{};
         uint8_t m_next = 0;
         uint8_t m_count = 0;
+        uint32_t m_additions = 0;
     };
 
     CRecent m_finished;

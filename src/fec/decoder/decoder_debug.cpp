@@ -56,13 +56,6 @@ void CVuroRSRecoveryDecoder::dumpSrcPackets() const
     });
 }
 
-#else
-
-void CVuroRSRecoveryDecoder::DebugPrint(const char*, ...) {}
-void CVuroRSRecoveryDecoder::DebugStoredMedia(uint32_t, uint16_t) const {}
-void CVuroRSRecoveryDecoder::DebugInputs(uint32_t, uint32_t) const {}
-void CVuroRSRecoveryDecoder::dumpSrcPackets() const {}
-
 #endif
 
 }  // namespace DALKVURO

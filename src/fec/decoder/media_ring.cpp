@@ -70,9 +70,8 @@ void CMediaRing::Empty(uint32_t slot)
     ++m_changes;
     --m_stored;
     Unindex(slot);
+    // A slot of length 0 is empty whatever its SSRC and number: they stay as they were.
     m_slots[slot].length = 0;
-    m_slots[slot].ssrc = 0;
-    m_slots[slot].seq = 0;
 }
 
 bool CMediaRing::Store(uint32_t ssrc, uint16_t seq, const uint8_t* payload, size_t size, uint32_t call)
@@ -160,8 +159,6 @@ void CMediaRing::DropBelowWriteIndex(const std::bitset<MAX_RING_SIZE>& marked)
         // at once rather than entry by entry, and no packet is left to move down.
         for (uint32_t slot = 0; slot < m_writeIndex; ++slot) {
             m_slots[slot].length = 0;
-            m_slots[slot].ssrc = 0;
-            m_slots[slot].seq = 0;
         }
         m_index.fill(NO_SLOT);
         m_changes += dropping;
@@ -201,8 +198,6 @@ void CMediaRing::Clear()
     ++m_changes;
     for (Slot& slot : m_slots) {
         slot.length = 0;
-        slot.ssrc = 0;
-        slot.seq = 0;
     }
     m_index.fill(NO_SLOT);
     m_stored = 0;

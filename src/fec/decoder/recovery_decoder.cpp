@@ -152,7 +152,8 @@ int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, siz
     }
 
     const BlockId id = BlockIdOf(header);
-    if (sourceSymbols != 0 && m_blocks.IsFinished(id, m_call)) {
+    const bool finished = m_blocks.IsFinished(id, m_call);
+    if (sourceSymbols != 0 && finished) {
         // The block is done; its symbol would only be flushed again at once.
         m_stats.OnRepairPacket(seq);
         FollowStreamsOf(header);
@@ -160,7 +161,7 @@ int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, siz
         return 0;
     }
     // The waiting block was seen, though its queued packets may have been flushed.
-    const bool isNewBlock = !m_blocks.IsFinished(id, m_call) && !m_blocks.IsWaiting(id) && !m_queue.HoldsBlock(id);
+    const bool isNewBlock = !finished && !m_blocks.IsWaiting(id) && !m_queue.HoldsBlock(id);
     if (isNewBlock && IsFinished(header)) {
         // A late repair packet of a block finished before the five remembered: it only
         // counts, whatever its block number has come to mean since.
@@ -175,12 +176,16 @@ int CVuroRSRecoveryDecoder::ReceiveRepair(uint16_t seq, const uint8_t* data, siz
     FollowStreamsOfEntry(block);
 
     if (isNewBlock) {
+        const uint32_t callbacksBefore = m_callbacksMade;
         CallNewBlock(sourceSymbols);
-        if (!m_queue.IsValid(block)) {
-            return 0;
+        if (m_callbacksMade != callbacksBefore) {
+            // The host may have handed in the packets that finish the block.
+            return m_queue.IsValid(block) ? recover(block) : 0;
         }
     }
-    return recover(block);
+    // The block was found unfinished above, and nothing since has finished a block.
+    m_unfinishedEntry = UnfinishedEntry{block, m_blocks.Finishes()};
+    return RecoverUnfinished(block);
 }
 
 int CVuroRSRecoveryDecoder::ReceiveRepeatedRepair(uint16_t seq, CRepairQueue::BlockRef block, const uint8_t* data)
@@ -194,18 +199,23 @@ int CVuroRSRecoveryDecoder::ReceiveRepeatedRepair(uint16_t seq, CRepairQueue::Bl
         return 0;
     }
     const BlockId id = m_queue.Id(block);
-    if (header.GetSrcSymCount() != 0 && m_blocks.IsFinished(id, m_call)) {
+    // A block's repair packets mostly come one after another, and none but the last
+    // finishes it: the block memory is asked again only when it has finished a block.
+    const bool knownUnfinished =
+        m_unfinishedEntry && m_unfinishedEntry->block == block && m_unfinishedEntry->finishes == m_blocks.Finishes();
+    if (!knownUnfinished && header.GetSrcSymCount() != 0 && m_blocks.IsFinished(id, m_call)) {
         m_stats.OnRepairPacket(seq);
         FollowStreamsOf(header);
         RevisitFinishedBlock(id.number);
         return 0;
     }
-    // Not a new block: its entry is queued.
+    m_unfinishedEntry = UnfinishedEntry{block, m_blocks.Finishes()};
+    // Not a new block: its entry is queued. Nothing from here on finishes a block.
     bool duplicate = false;
     m_queue.AddRepeated(block, data, m_call, duplicate);
     m_stats.OnRepairPacket(seq);
     FollowStreamsOfEntry(block);
-    return recover(block);
+    return RecoverUnfinished(block);
 }
 
 void CVuroRSRecoveryDecoder::FollowStreamsOf(const CRsFecHeader& header)
@@ -280,13 +290,17 @@ void CVuroRSRecoveryDecoder::ViewQueuedBlock(CRepairQueue::BlockRef block)
     m_viewSource = ViewSource{block, m_ring.Changes(), m_viewSource ? m_viewSource->number + 1 : 0};
 }
 
-bool CVuroRSRecoveryDecoder::ViewIsCurrent() const
+int CVuroRSRecoveryDecoder::recover(CRepairQueue::BlockRef block)
 {
-    return m_viewSource && m_viewSource->ringChanges == m_ring.Changes() &&
-           !HasExpired(m_view.oldestStoredAtCall, m_call);
+    const BlockId& id = m_queue.Id(block);
+    if (m_queue.Header(block).GetSrcSymCount() != 0 && m_blocks.IsFinished(id, m_call)) {
+        RevisitFinishedBlock(id.number);
+        return 0;
+    }
+    return RecoverUnfinished(block);
 }
 
-int CVuroRSRecoveryDecoder::recover(CRepairQueue::BlockRef block)
+int CVuroRSRecoveryDecoder::ViewAndRecover(CRepairQueue::BlockRef block)
 {
     const CRsFecHeader& header = m_queue.Header(block);
     const uint32_t k = header.GetSrcSymCount();
@@ -294,10 +308,6 @@ int CVuroRSRecoveryDecoder::recover(CRepairQueue::BlockRef block)
         return 0;
     }
     const BlockId id = m_queue.Id(block);
-    if (m_blocks.IsFinished(id, m_call)) {
-        RevisitFinishedBlock(id.number);
-        return 0;
-    }
     ViewQueuedBlock(block);
     if (m_view.presentSymbols < k) {
         // Mostly the block still waits for more of its symbols. The waiting block was

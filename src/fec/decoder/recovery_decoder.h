@@ -134,6 +134,20 @@ private:
     void FollowStreamsOfAnotherEntry(CRepairQueue::BlockRef block);
 
     int recover(CRepairQueue::BlockRef block);
+    // recover for a block that the caller found unfinished in this call, with no
+    // callback since. Inline for a block whose view is current and whose present and
+    // queued symbols are still too few, as for each of a block's repair packets but the
+    // last: ViewQueuedBlock would keep the view, and the block would wait, with nothing
+    // done.
+    int RecoverUnfinished(CRepairQueue::BlockRef block)
+    {
+        if (ViewIsCurrent() && m_viewSource->block == block &&
+            m_view.presentSymbols + m_queue.SymbolCount(block) < m_queue.Header(block).GetSrcSymCount()) {
+            return 0;
+        }
+        return ViewAndRecover(block);
+    }
+    int ViewAndRecover(CRepairQueue::BlockRef block);
     // Whether each run of the header's block starts with a packet marked done: the
     // block was finished or given up before.
     bool RunsAreDone(const CRsFecHeader& header) const;
@@ -166,7 +180,11 @@ private:
     // m_view of a queued block, worked out anew only when it may have changed.
     void ViewQueuedBlock(CRepairQueue::BlockRef block);
     // Whether m_view still shows what the ring holds of its block.
-    bool ViewIsCurrent() const;
+    bool ViewIsCurrent() const
+    {
+        return m_viewSource && m_viewSource->ringChanges == m_ring.Changes() &&
+               !HasExpired(m_view.oldestStoredAtCall, m_call);
+    }
     // Fills the inputs with the block's source symbols (leaving one slot out, or none
     // with -1) and then its queued repair symbols; the number of source symbols.
     uint32_t GatherInputs(CRepairQueue::BlockRef block, int leftOut, uint32_t& inputs);
@@ -177,10 +195,17 @@ private:
     void CallUnrecoverable(uint32_t lost);
     void CallNewBlock(uint8_t sourceSymbols);
 
-    // Diagnostic dumps to standard output, compiled in with VURO_FEC_DEBUG.
+    // Diagnostic dumps to standard output, compiled in with VURO_FEC_DEBUG
+    // (decoder_debug.cpp); without it they are empty here, and cost no call.
+#ifdef VURO_FEC_DEBUG
     void DebugStoredMedia(uint32_t ssrc, uint16_t seq) const;
     void DebugInputs(uint32_t sourceSymbols, uint32_t inputs) const;
     void dumpSrcPackets() const;
+#else
+    void DebugStoredMedia(uint32_t /*ssrc*/, uint16_t /*seq*/) const {}
+    void DebugInputs(uint32_t /*sourceSymbols*/, uint32_t /*inputs*/) const {}
+    void dumpSrcPackets() const {}
+#endif
     static void DebugPrint(const char* format, ...) VURO_FEC_DEBUG_FORMAT;
 
     const uint8_t m_version;
@@ -228,6 +253,13 @@ private:
         uint32_t followCalls = 0;
     };
     std::optional<FollowedEntry> m_followedEntry;
+    // The entry whose block was found unfinished when the block memory had counted this
+    // many finished blocks: until it counts another, the block is still unfinished.
+    struct UnfinishedEntry {
+        CRepairQueue::BlockRef block;
+        uint32_t finishes = 0;
+    };
+    std::optional<UnfinishedEntry> m_unfinishedEntry;
     // m_view is of the last recovered header while its source has this number.
     std::optional<uint32_t> m_lastRecoveredView;
     std::array<FecSymbol, MAX_ENCODING_SYMBOLS> m_inputs{};
@@ -235,5 +267,9 @@ private:
     AlignedBytes m_halves;
     std::vector<std::unique_ptr<DecodeArea>> m_areas;
 };
+
+#ifndef VURO_FEC_DEBUG
+inline void CVuroRSRecoveryDecoder::DebugPrint(const char* /*format*/, ...) {}
+#endif
 
 }  // namespace DALKVURO
