@@ -40,11 +40,12 @@ void CVuroRSRecoveryDecoder::DebugInputs(uint32_t sourceSymbols, uint32_t inputs
 void CVuroRSRecoveryDecoder::dumpSrcPackets() const
 {
     std::printf("CVuroRSRecoveryDecoder::m_srcPackets::dumpSrcPackets\n");
-    // The dump shows the ring at its full width; slots beyond the ring size are empty.
+    // The dump shows the ring at its full width; slots beyond the ring size are empty,
+    // and an empty slot shows SSRC and number 0, whatever it held before.
     std::printf("\t size: %lu\n", static_cast<unsigned long>(DUMPED_RING_SLOTS));
     for (uint32_t slot = 0; slot < DUMPED_RING_SLOTS; ++slot) {
         const int s = static_cast<int>(slot);
-        const bool used = slot < m_ring.Size();
+        const bool used = slot < m_ring.Size() && m_ring.Length(s) != 0;
         std::printf("\t\tidx: %u, ssrc: %u, seqNum: %u, packet size %u\n", slot, used ? m_ring.Ssrc(s) : 0U,
                     used ? unsigned{m_ring.Seq(s)} : 0U, used ? unsigned{m_ring.Length(s)} : 0U);
     }
